@@ -1,0 +1,48 @@
+#include "http/text_cutting.h"
+
+#include "platform/text.h"
+
+namespace {
+
+// "#引号" in GBK: the escape by which a marker spells a double quote.
+constexpr std::string_view quote_escape = "#\xD2\xFD\xBA\xC5";
+
+Text unescape_marker(std::string_view marker) {
+    if (marker.find(quote_escape) == std::string_view::npos) {
+        return Text(marker);
+    }
+    return replace_text(marker, quote_escape, "\"");
+}
+
+} // namespace
+
+Text text_between(std::string_view source, std::string_view left_marker,
+                  std::string_view right_marker, int start, bool ignore_case) {
+    const Text left = unescape_marker(left_marker);
+    const Text right = unescape_marker(right_marker);
+    const int left_at = find_text(source, left, start, ignore_case);
+    if (left_at == -1) {
+        return {};
+    }
+    const int after_left = left_at + text_byte_length(left);
+    const int right_at = find_text(source, right, after_left, ignore_case);
+    if (right_at == -1) {
+        return {};
+    }
+    return text_mid(source, after_left, right_at - after_left);
+}
+
+Text text_left_of(std::string_view source, std::string_view marker, int start, bool ignore_case) {
+    const int n = text_byte_length(source);
+    int found;
+    if (start < 0) {
+        const int k = start == -1 ? 0 : -start;
+        found = find_text_last(source, marker, n - k + 1, ignore_case);
+    } else {
+        found = find_text(source, marker, start == 0 ? 1 : start, ignore_case);
+    }
+    if (found == -1) {
+        return {};
+    }
+    return text_left(source, found - 1);
+}
