@@ -1,0 +1,18 @@
+// Taking a request URL apart into host, port and object name.
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+#include "platform/types.h"
+
+/// The lower-cased host of `url`. `main_domain_only` keeps its last two labels; `keep_port` keeps
+/// ":" and the port; a given `domain_levels` (even below 1) chooses the labels by level instead.
+Text url_host(std::string_view url, bool main_domain_only = false, bool keep_port = false,
+              std::optional<int> domain_levels = std::nullopt);
+
+/// The number after the last ":" of the host text (0 when no digits follow); 443 or 80 without.
+int url_port(std::string_view url);
+
+/// The object name: path and query, "/" at least.
+Text url_path(std::string_view url);
