@@ -1,10 +1,10 @@
 // Merging received cookies into a sent cookie list, and the list helpers the merge uses.
 #pragma once
 
+#include "platform/types.h"
+
 #include <optional>
 #include <string_view>
-
-#include "platform/types.h"
 
 /// Received pairs first, then the sent pairs whose names were not received; deleting pairs and
 /// repeats dropped. Both lists are trimmed in place; `sent` receives the merged list.

@@ -1,9 +1,9 @@
 // Normalising the capitalisation of header names in a CR LF separated header block.
 #pragma once
 
-#include <string_view>
-
 #include "platform/types.h"
+
+#include <string_view>
 
 /// The header lines (those holding ":") of `headers`, each word of each name capitalised,
 /// joined by CR LF with none at the end.

@@ -1,10 +1,10 @@
 // Cutting fields out of answer texts, header lines and URLs by marker search.
 #pragma once
 
+#include "platform/types.h"
+
 #include <optional>
 #include <string_view>
-
-#include "platform/types.h"
 
 /// The bytes between the end of the first `left_marker` at or after byte `start` and the next
 /// `right_marker` after it; empty when either is missing. In both markers "#引号" (GBK

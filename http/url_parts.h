@@ -1,10 +1,10 @@
 // Taking a request URL apart into host, port and object name.
 #pragma once
 
+#include "platform/types.h"
+
 #include <optional>
 #include <string_view>
-
-#include "platform/types.h"
 
 /// The lower-cased host of `url`. `main_domain_only` keeps its last two labels; `keep_port` keeps
 /// ":" and the port; a given `domain_levels` (even below 1) chooses the labels by level instead.

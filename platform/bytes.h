@@ -1,11 +1,11 @@
 // The platform's byte-set operations.
 #pragma once
 
+#include "platform/types.h"
+
 #include <cstdint>
 #include <initializer_list>
 #include <string_view>
-
-#include "platform/types.h"
 
 /// The bytes of `text` without a terminator; empty for the empty text.
 ByteSet to_bytes(std::string_view text);

@@ -1,9 +1,9 @@
 #include "platform/runtime_error.h"
 
+#include "platform/types.h"
+
 #include <cstdio>
 #include <cstdlib>
-
-#include "platform/types.h"
 
 namespace {
 

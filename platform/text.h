@@ -5,10 +5,10 @@
 // right and mid count bytes and may cut a character in two. Every operation is linear in its input.
 #pragma once
 
+#include "platform/types.h"
+
 #include <optional>
 #include <string_view>
-
-#include "platform/types.h"
 
 /// 1-based position of the first occurrence of `sub` beginning at or after byte max(start, 1);
 /// -1 when there is none or `start` lies beyond the last byte. An empty `sub` gives 1 when the

@@ -1,8 +1,7 @@
 #include "platform/runtime_error.h"
+#include "platform/types.h"
 
 #include <gtest/gtest.h>
-
-#include "platform/types.h"
 
 TEST(TextArrayAt, ReadsOneBasedIndexes) {
     const TextArray items{"a", "b"};

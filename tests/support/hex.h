@@ -1,9 +1,9 @@
 // Builds texts and byte sets from hex dumps, so that tests can spell GBK and UTF-8 bytes.
 #pragma once
 
-#include <string_view>
-
 #include "platform/types.h"
+
+#include <string_view>
 
 /// "D6 D0 61" -> the bytes D6 D0 61; spaces between the pairs are optional.
 ByteSet hex_bytes(std::string_view hex);
