@@ -1,0 +1,109 @@
+#include "http/cookies.h"
+
+#include "platform/bytes.h"
+#include "platform/text.h"
+
+namespace {
+
+constexpr std::string_view pair_separator = "; ";
+
+// A list ending in ";" is completed to end in "; ", so that it splits like any other.
+void trim_list(Text* list) {
+    *list = trim_spaces(*list);
+    if (text_right(*list, 1) == ";") {
+        *list += text_from_char(32);
+    }
+}
+
+bool is_deleting_pair(std::string_view pair) {
+    return text_right(pair, 8) == "=deleted";
+}
+
+} // namespace
+
+Text merge_cookies(Text* sent, Text* received) {
+    trim_list(sent);
+    trim_list(received);
+    const TextArray old_pairs = split_text(*sent, pair_separator);
+    TextArray pairs = split_text(*received, pair_separator);
+    // The lookup also sees the old pairs appended before, so of old pairs sharing a name only
+    // the first can survive.
+    for (const Text& old_pair : old_pairs) {
+        if (!cookie_list_has(pairs, cookie_name(old_pair))) {
+            pairs.push_back(old_pair);
+        }
+    }
+    Text merged;
+    for (const Text& pair : pairs) {
+        if (!is_deleting_pair(pair)) {
+            merged += pair;
+            merged += pair_separator;
+        }
+    }
+    merged = text_left(merged, text_byte_length(merged) - 2);
+    *sent = dedupe_list(merged, pair_separator);
+    return *sent;
+}
+
+Text cookie_name(std::string_view pair) {
+    const int equals = find_text(pair, "=");
+    return trim_spaces(equals == -1 ? Text(pair) : text_left(pair, equals - 1));
+}
+
+bool cookie_list_has(const TextArray& pairs, std::string_view wanted_name) {
+    for (const Text& pair : pairs) {
+        if (cookie_name(pair) == wanted_name) {
+            return true;
+        }
+    }
+    return false;
+}
+
+Text dedupe_list(std::string_view list, std::optional<std::string_view> separator) {
+    TextArray members;
+    if (separator) {
+        members = split_text(list, *separator);
+    } else {
+        split_characters(list, &members);
+    }
+    const std::string_view joint = separator.value_or(std::string_view{});
+    TextArray retained;
+    Text output;
+    for (const Text& member : members) {
+        if (array_find_text(retained, member) == -1) {
+            retained.push_back(member);
+            output += member;
+            output += joint;
+        }
+    }
+    if (!joint.empty()) {
+        output = text_left(output, text_byte_length(output) - text_byte_length(joint));
+    }
+    return output;
+}
+
+int split_characters(std::string_view source, TextArray* characters) {
+    characters->clear();
+    const ByteSet bytes = to_bytes(source);
+    const int length = bytes_length(bytes);
+    int i = 1;
+    while (i <= length) {
+        const std::uint8_t byte = bytes[i - 1];
+        int width = 1;
+        if (i < length && (byte > 0x80 || (byte == '\r' && bytes[i] == '\n'))) {
+            width = 2; // 0x80 stands alone; a CR LF is one line break
+        }
+        characters->push_back(to_text(bytes_mid(bytes, i, width)));
+        i += width;
+    }
+    return static_cast<int>(characters->size());
+}
+
+int array_find_text(const TextArray& items, std::string_view wanted) {
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (items[i] == wanted) {
+            return static_cast<int>(i) + 1;
+        }
+    }
+    return -1;
+}
