@@ -5,8 +5,12 @@
 // 936 cannot hold becomes "?". An unknown code page makes every call give 0.
 #pragma once
 
+#include "platform/types.h"
+
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 constexpr unsigned code_page_default = 0;
 constexpr unsigned code_page_gbk = 936;
@@ -27,3 +31,14 @@ int WideCharToMultiByte(unsigned code_page, std::uint32_t flags, const char16_t*
 
 /// The number of code units before the first zero unit.
 int lstrlenW(const char16_t* text);
+
+/// The GBK bytes of `gbk` as UTF-16, as code page 936 decodes them: a byte pair that GBK does not
+/// define, and a lead byte without its second byte, each become U+FFFD.
+std::u16string gbk_to_utf16(std::string_view gbk);
+
+/// The UTF-16 text as GBK, a character that code page 936 cannot hold becoming "?"; the result
+/// ends before the first zero unit, since a `Text` never holds a zero byte.
+Text gbk_from_utf16(std::u16string_view text);
+
+/// The UTF-8 text as GBK, as `gbk_from_utf16` gives it; how source files spell GBK constants.
+Text gbk_from_utf8(std::string_view utf8);

@@ -1,0 +1,489 @@
+#include "platform/codepage.h"
+
+#include "platform/runtime_error.h"
+
+#include <array>
+#include <climits>
+#include <cstring>
+#include <iconv.h>
+#include <vector>
+
+namespace {
+
+constexpr char16_t replacement_character = 0xFFFD;
+constexpr std::uint16_t question_mark = '?';
+
+// Code units are read and written through memcpy: callers hand in byte buffers (a UTF-16 byte
+// set), which need be neither aligned nor of char16_t objects.
+char16_t load_unit(const char16_t* p) {
+    char16_t unit;
+    std::memcpy(&unit, p, sizeof unit);
+    return unit;
+}
+
+std::uint64_t load_word(const void* p) {
+    std::uint64_t word;
+    std::memcpy(&word, p, sizeof word);
+    return word;
+}
+
+bool is_high_surrogate(char32_t unit) {
+    return unit >= 0xD800 && unit <= 0xDBFF;
+}
+bool is_low_surrogate(char32_t unit) {
+    return unit >= 0xDC00 && unit <= 0xDFFF;
+}
+
+// The output of one conversion: with kWrite it fills a bounded buffer and notes an overflow;
+// without, it only counts (the size query), so both passes share one conversion routine.
+template <typename Unit, bool kWrite>
+class Sink {
+  public:
+    Sink(Unit* out, std::size_t capacity) : out_(out), capacity_(capacity) {}
+
+    bool has_room(std::size_t count) const { return !kWrite || capacity_ - size_ >= count; }
+
+    void put(Unit unit) {
+        if constexpr (kWrite) {
+            if (size_ == capacity_) {
+                overflowed_ = true;
+                return;
+            }
+            std::memcpy(out_ + size_, &unit, sizeof unit);
+        }
+        ++size_;
+    }
+
+    /// Puts `count` ASCII units, widened or narrowed from `source`; the caller checked the room.
+    template <typename Source>
+    void put_ascii(const Source* source, std::size_t count) {
+        if constexpr (kWrite) {
+            for (std::size_t i = 0; i < count; ++i) {
+                Source unit;
+                std::memcpy(&unit, source + i, sizeof unit);
+                const auto narrow = static_cast<Unit>(unit);
+                std::memcpy(out_ + size_ + i, &narrow, sizeof narrow);
+            }
+        }
+        size_ += count;
+    }
+
+    std::size_t size() const { return size_; }
+    bool overflowed() const { return overflowed_; }
+
+  private:
+    Unit* out_;
+    std::size_t capacity_;
+    std::size_t size_ = 0;
+    bool overflowed_ = false;
+};
+
+constexpr std::size_t ascii_block = 8;
+
+// Eight bytes below 0x80.
+bool is_ascii_block(const std::uint8_t* p) {
+    return (load_word(p) & 0x8080808080808080u) == 0;
+}
+
+// Eight units below 0x80.
+bool is_ascii_block(const char16_t* p) {
+    return ((load_word(p) | load_word(p + 4)) & 0xFF80FF80FF80FF80u) == 0;
+}
+
+// Copies the ASCII blocks at `s` to the sink and returns where they end.
+template <typename Source, typename S>
+const Source* put_ascii_blocks(const Source* s, const Source* end, S& sink) {
+    while (static_cast<std::size_t>(end - s) >= ascii_block && sink.has_room(ascii_block) &&
+           is_ascii_block(s)) {
+        sink.put_ascii(s, ascii_block);
+        s += ascii_block;
+    }
+    return s;
+}
+
+// UTF-8 ----------------------------------------------------------------------------------------
+
+// What a lead byte allows: the sequence length (0: never a lead) and the range of the second
+// byte, which rules out overlong forms, surrogates and code points above U+10FFFF.
+struct Utf8Lead {
+    std::uint8_t length;
+    std::uint8_t second_low;
+    std::uint8_t second_high;
+};
+
+constexpr std::array<Utf8Lead, 256> make_utf8_leads() {
+    std::array<Utf8Lead, 256> leads{};
+    for (int b = 0xC2; b <= 0xDF; ++b) {
+        leads[b] = {2, 0x80, 0xBF};
+    }
+    for (int b = 0xE0; b <= 0xEF; ++b) {
+        leads[b] = {3, 0x80, 0xBF};
+    }
+    leads[0xE0].second_low = 0xA0;
+    leads[0xED].second_high = 0x9F;
+    for (int b = 0xF0; b <= 0xF4; ++b) {
+        leads[b] = {4, 0x80, 0xBF};
+    }
+    leads[0xF0].second_low = 0x90;
+    leads[0xF4].second_high = 0x8F;
+    return leads;
+}
+
+constexpr std::array<Utf8Lead, 256> utf8_leads = make_utf8_leads();
+
+bool is_continuation(std::uint8_t b) {
+    return (b & 0xC0) == 0x80;
+}
+
+template <typename S>
+void put_code_point(char32_t code_point, S& sink) {
+    if (code_point < 0x10000) {
+        sink.put(static_cast<char16_t>(code_point));
+        return;
+    }
+    code_point -= 0x10000;
+    sink.put(static_cast<char16_t>(0xD800 + (code_point >> 10)));
+    sink.put(static_cast<char16_t>(0xDC00 + (code_point & 0x3FF)));
+}
+
+// Each maximal invalid subpart (a lead with the valid start of its sequence, or a lone byte)
+// becomes one U+FFFD, as Windows and the Unicode standard's recommended practice do.
+template <typename S>
+void decode_utf8(const std::uint8_t* s, const std::uint8_t* end, S& sink) {
+    while (s < end) {
+        s = put_ascii_blocks(s, end, sink);
+        if (s == end) {
+            break;
+        }
+        const std::uint8_t b = s[0];
+        if (b < 0x80) {
+            sink.put(b);
+            ++s;
+            continue;
+        }
+        const Utf8Lead lead = utf8_leads[b];
+        const auto available = static_cast<std::size_t>(end - s);
+        if (lead.length == 0 || available < 2 || s[1] < lead.second_low ||
+            s[1] > lead.second_high) {
+            sink.put(replacement_character);
+            s += 1;
+            continue;
+        }
+        if (lead.length == 2) {
+            sink.put(static_cast<char16_t>((b & 0x1F) << 6 | (s[1] & 0x3F)));
+            s += 2;
+            continue;
+        }
+        if (available < 3 || !is_continuation(s[2])) {
+            sink.put(replacement_character);
+            s += 2;
+            continue;
+        }
+        if (lead.length == 3) {
+            sink.put(static_cast<char16_t>((b & 0x0F) << 12 | (s[1] & 0x3F) << 6 | (s[2] & 0x3F)));
+            s += 3;
+            continue;
+        }
+        if (available < 4 || !is_continuation(s[3])) {
+            sink.put(replacement_character);
+            s += 3;
+            continue;
+        }
+        put_code_point(static_cast<char32_t>((b & 0x07) << 18 | (s[1] & 0x3F) << 12 |
+                                             (s[2] & 0x3F) << 6 | (s[3] & 0x3F)),
+                       sink);
+        s += 4;
+    }
+}
+
+// A lone surrogate becomes U+FFFD, as Windows writes it.
+template <typename S>
+void encode_utf8(const char16_t* s, const char16_t* end, S& sink) {
+    while (s < end) {
+        s = put_ascii_blocks(s, end, sink);
+        if (s == end) {
+            break;
+        }
+        char32_t code_point = load_unit(s++);
+        if (code_point < 0x80) {
+            sink.put(static_cast<char>(code_point));
+            continue;
+        }
+        if (code_point < 0x800) {
+            sink.put(static_cast<char>(0xC0 | code_point >> 6));
+            sink.put(static_cast<char>(0x80 | (code_point & 0x3F)));
+            continue;
+        }
+        if (is_high_surrogate(code_point) && s < end && is_low_surrogate(load_unit(s))) {
+            code_point = 0x10000 + ((code_point - 0xD800) << 10) + (load_unit(s++) - 0xDC00);
+            sink.put(static_cast<char>(0xF0 | code_point >> 18));
+            sink.put(static_cast<char>(0x80 | (code_point >> 12 & 0x3F)));
+            sink.put(static_cast<char>(0x80 | (code_point >> 6 & 0x3F)));
+            sink.put(static_cast<char>(0x80 | (code_point & 0x3F)));
+            continue;
+        }
+        if (is_high_surrogate(code_point) || is_low_surrogate(code_point)) {
+            code_point = replacement_character;
+        }
+        sink.put(static_cast<char>(0xE0 | code_point >> 12));
+        sink.put(static_cast<char>(0x80 | (code_point >> 6 & 0x3F)));
+        sink.put(static_cast<char>(0x80 | (code_point & 0x3F)));
+    }
+}
+
+// GBK (code page 936) ----------------------------------------------------------------------------
+
+constexpr int first_lead = 0x81;
+constexpr int last_lead = 0xFE;
+
+bool is_trail(int b) {
+    return b >= 0x40 && b <= 0xFE && b != 0x7F;
+}
+
+// Flat tables taken once from iconv's CP936, so that a conversion is one lookup per character.
+struct GbkTables {
+    /// The character of each single byte; U+FFFD for a lead byte and for bytes GBK leaves out.
+    std::array<char16_t, 256> single{};
+    /// The character of each lead and second byte, at (lead - 0x81) * 256 + second: U+FFFD for
+    /// an undefined pair, 0 where the second byte cannot follow a lead.
+    std::array<char16_t, (last_lead - first_lead + 1) * 256> pairs{};
+    /// The GBK code of each UTF-16 unit: one byte below 0x100, else lead * 256 + second; "?" for
+    /// characters that GBK cannot hold and for surrogates.
+    std::array<std::uint16_t, 65536> encode{};
+
+    GbkTables();
+};
+
+class Iconv {
+  public:
+    Iconv(const char* to, const char* from) : handle_(iconv_open(to, from)) {
+        if (handle_ == reinterpret_cast<iconv_t>(-1)) {
+            runtime_error("iconv cannot convert between CP936 and UTF-16LE");
+        }
+    }
+    Iconv(const Iconv&) = delete;
+    Iconv& operator=(const Iconv&) = delete;
+    ~Iconv() { iconv_close(handle_); }
+
+    /// The bytes that `input` converts to, or an empty result when iconv refuses it.
+    std::vector<std::uint8_t> convert(const std::uint8_t* input, std::size_t size) {
+        iconv(handle_, nullptr, nullptr, nullptr, nullptr);
+        std::array<char, 8> source{};
+        std::memcpy(source.data(), input, size);
+        std::array<std::uint8_t, 16> target{};
+        char* in = source.data();
+        auto* out = reinterpret_cast<char*>(target.data());
+        std::size_t in_left = size;
+        std::size_t out_left = target.size();
+        if (iconv(handle_, &in, &in_left, &out, &out_left) == static_cast<std::size_t>(-1) ||
+            in_left != 0) {
+            return {};
+        }
+        return {target.begin(), target.begin() + (target.size() - out_left)};
+    }
+
+  private:
+    iconv_t handle_;
+};
+
+// The one UTF-16 unit that `gbk` decodes to; U+FFFD when iconv refuses it or needs two units.
+char16_t decode_with(Iconv& decoder, const std::uint8_t* gbk, std::size_t size) {
+    const std::vector<std::uint8_t> utf16 = decoder.convert(gbk, size);
+    if (utf16.size() != 2) {
+        return replacement_character;
+    }
+    return static_cast<char16_t>(utf16[0] | utf16[1] << 8);
+}
+
+GbkTables::GbkTables() {
+    Iconv decoder("UTF-16LE", "CP936");
+    for (int b = 0; b < 0x80; ++b) {
+        single[b] = static_cast<char16_t>(b);
+    }
+    for (int b = 0x80; b < 0x100; ++b) {
+        const std::uint8_t byte = static_cast<std::uint8_t>(b);
+        single[b] = (b >= first_lead && b <= last_lead) ? replacement_character
+                                                        : decode_with(decoder, &byte, 1);
+    }
+    for (int lead = first_lead; lead <= last_lead; ++lead) {
+        for (int second = 0; second < 0x100; ++second) {
+            const std::array<std::uint8_t, 2> pair{static_cast<std::uint8_t>(lead),
+                                                   static_cast<std::uint8_t>(second)};
+            pairs[(lead - first_lead) * 256 + second] =
+                is_trail(second) ? decode_with(decoder, pair.data(), pair.size()) : 0;
+        }
+    }
+
+    Iconv encoder("CP936", "UTF-16LE");
+    for (int unit = 0; unit < 0x10000; ++unit) {
+        const std::array<std::uint8_t, 2> utf16{static_cast<std::uint8_t>(unit & 0xFF),
+                                                static_cast<std::uint8_t>(unit >> 8)};
+        const std::vector<std::uint8_t> gbk = is_high_surrogate(unit) || is_low_surrogate(unit)
+                                                  ? std::vector<std::uint8_t>{}
+                                                  : encoder.convert(utf16.data(), utf16.size());
+        if (gbk.size() == 1) {
+            encode[unit] = gbk[0];
+        } else if (gbk.size() == 2 && gbk[0] >= first_lead) {
+            encode[unit] = static_cast<std::uint16_t>(gbk[0] << 8 | gbk[1]);
+        } else {
+            encode[unit] = question_mark;
+        }
+    }
+}
+
+const GbkTables& gbk_tables() {
+    static const GbkTables tables;
+    return tables;
+}
+
+// A lead byte without a second byte that may follow it becomes U+FFFD and the byte after it is
+// read afresh; a defined-looking pair that GBK leaves out becomes one U+FFFD.
+template <typename S>
+void decode_gbk(const std::uint8_t* s, const std::uint8_t* end, S& sink) {
+    const GbkTables& tables = gbk_tables();
+    while (s < end) {
+        s = put_ascii_blocks(s, end, sink);
+        if (s == end) {
+            break;
+        }
+        const std::uint8_t b = *s++;
+        if (b >= first_lead && b <= last_lead && s < end) {
+            const char16_t pair = tables.pairs[(b - first_lead) * 256 + *s];
+            if (pair != 0) {
+                sink.put(pair);
+                ++s;
+                continue;
+            }
+        }
+        sink.put(tables.single[b]);
+    }
+}
+
+// A surrogate pair is one character that GBK cannot hold, so it becomes a single "?".
+template <typename S>
+void encode_gbk(const char16_t* s, const char16_t* end, S& sink) {
+    const GbkTables& tables = gbk_tables();
+    while (s < end) {
+        s = put_ascii_blocks(s, end, sink);
+        if (s == end) {
+            break;
+        }
+        const char16_t unit = load_unit(s++);
+        if (is_high_surrogate(unit) && s < end && is_low_surrogate(load_unit(s))) {
+            ++s;
+        }
+        const std::uint16_t code = tables.encode[unit];
+        if (code >= 0x100) {
+            sink.put(static_cast<char>(code >> 8));
+        }
+        sink.put(static_cast<char>(code & 0xFF));
+    }
+}
+
+// The Windows calling contract ------------------------------------------------------------------
+
+std::size_t terminated_length(const std::uint8_t* source) {
+    return std::strlen(reinterpret_cast<const char*>(source)) + 1;
+}
+std::size_t terminated_length(const char16_t* source) {
+    return static_cast<std::size_t>(lstrlenW(source)) + 1;
+}
+
+// Runs `convert` over the source as Windows reads it (length -1: up to and including the zero
+// unit) and either counts its output (`out_size` 0) or writes it, failing when it does not fit.
+template <typename In, typename Out, typename Convert>
+int run_conversion(const In* source, int source_length, Out* out, int out_size, Convert convert) {
+    if (source == nullptr || source_length == 0 || source_length < -1 || out_size < 0 ||
+        (out_size > 0 && out == nullptr)) {
+        return 0;
+    }
+    const std::size_t length =
+        source_length == -1 ? terminated_length(source) : static_cast<std::size_t>(source_length);
+    std::size_t written = 0;
+    if (out_size == 0) {
+        Sink<Out, false> counter(nullptr, 0);
+        convert(source, source + length, counter);
+        written = counter.size();
+    } else {
+        Sink<Out, true> writer(out, static_cast<std::size_t>(out_size));
+        convert(source, source + length, writer);
+        if (writer.overflowed()) {
+            return 0;
+        }
+        written = writer.size();
+    }
+    return written > INT_MAX ? 0 : static_cast<int>(written);
+}
+
+bool is_gbk(unsigned code_page) {
+    return code_page == code_page_gbk || code_page == code_page_default;
+}
+
+} // namespace
+
+int MultiByteToWideChar(unsigned code_page, std::uint32_t /*flags*/, const char* source,
+                        int source_length, char16_t* out, int out_size) {
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(source);
+    if (code_page == code_page_utf8) {
+        return run_conversion(bytes, source_length, out, out_size,
+                              [](auto s, auto end, auto& sink) { decode_utf8(s, end, sink); });
+    }
+    if (is_gbk(code_page)) {
+        return run_conversion(bytes, source_length, out, out_size,
+                              [](auto s, auto end, auto& sink) { decode_gbk(s, end, sink); });
+    }
+    return 0;
+}
+
+int WideCharToMultiByte(unsigned code_page, std::uint32_t /*flags*/, const char16_t* source,
+                        int source_length, char* out, int out_size, const char* /*default_char*/,
+                        int* /*used_default*/) {
+    if (code_page == code_page_utf8) {
+        return run_conversion(source, source_length, out, out_size,
+                              [](auto s, auto end, auto& sink) { encode_utf8(s, end, sink); });
+    }
+    if (is_gbk(code_page)) {
+        return run_conversion(source, source_length, out, out_size,
+                              [](auto s, auto end, auto& sink) { encode_gbk(s, end, sink); });
+    }
+    return 0;
+}
+
+int lstrlenW(const char16_t* text) {
+    if (text == nullptr) {
+        return 0;
+    }
+    int length = 0;
+    while (load_unit(text + length) != 0) {
+        ++length;
+    }
+    return length;
+}
+
+std::u16string gbk_to_utf16(std::string_view gbk) {
+    // GBK never gives more units than bytes, so one pass into a buffer of that size suffices.
+    std::u16string text(gbk.size(), u'\0');
+    Sink<char16_t, true> writer(text.data(), text.size());
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(gbk.data());
+    decode_gbk(bytes, bytes + gbk.size(), writer);
+    text.resize(writer.size());
+    return text;
+}
+
+Text gbk_from_utf16(std::u16string_view text) {
+    text = text.substr(0, text.find(u'\0'));
+    Text gbk(2 * text.size(), '\0');
+    Sink<char, true> writer(gbk.data(), gbk.size());
+    encode_gbk(text.data(), text.data() + text.size(), writer);
+    gbk.resize(writer.size());
+    return gbk;
+}
+
+Text gbk_from_utf8(std::string_view utf8) {
+    std::u16string utf16(utf8.size(), u'\0');
+    Sink<char16_t, true> writer(utf16.data(), utf16.size());
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(utf8.data());
+    decode_utf8(bytes, bytes + utf8.size(), writer);
+    utf16.resize(writer.size());
+    return gbk_from_utf16(utf16);
+}
