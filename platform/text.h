@@ -2,7 +2,8 @@
 //
 // Searches, splits, replaces and case changes step over a double-byte character (a byte of 0x80
 // or above and the byte after it) as one unit and never begin a match on its second byte; left,
-// right and mid count bytes and may cut a character in two. Every operation is linear in its input.
+// right and mid count bytes and may cut a character in two. Characters are always counted from
+// byte 1, whatever position a search starts at. Every operation is linear in its input.
 #pragma once
 
 #include "platform/types.h"

@@ -3,13 +3,83 @@
 
 #include <climits>
 #include <gtest/gtest.h>
+#include <random>
 
 namespace {
 
 // A run of double-byte characters whose second byte is "[", ahead of a real "[".
 const Text trail_brackets_then_bracket = repeat_text(1000, "\x81[") + "[";
 
+// The character starts of `text`, found by stepping from byte 1.
+std::vector<bool> character_starts(const Text& text) {
+    std::vector<bool> starts(text.size(), false);
+    for (std::size_t at = 0; at < text.size();) {
+        starts[at] = true;
+        at += static_cast<unsigned char>(text[at]) >= 0x80 ? 2 : 1;
+    }
+    return starts;
+}
+
+// Texts of lead bytes, brackets and letters, where second bytes and matches mix densely.
+std::vector<Text> mixed_texts() {
+    std::mt19937 random(7);
+    const char alphabet[] = {'\x81', '\xA1', '[', 'a', 'A'};
+    std::vector<Text> texts;
+    for (int i = 0; i < 2000; ++i) {
+        Text text;
+        for (std::size_t length = random() % 12; length > 0; --length) {
+            text += alphabet[random() % sizeof alphabet];
+        }
+        texts.push_back(text);
+    }
+    return texts;
+}
+
 } // namespace
+
+TEST(TextSearch, AgreesWithSteppingFromByteOne) {
+    const Text subs[] = {"[", "[[", "a[", "\x81[", "\xA1\xA1", "A"};
+    for (const Text& text : mixed_texts()) {
+        const std::vector<bool> starts = character_starts(text);
+        for (const Text& sub : subs) {
+            SCOPED_TRACE(testing::Message() << "text " << to_hex(text) << ", sub " << to_hex(sub));
+            std::vector<int> found;
+            std::vector<int> found_ignoring_case;
+            for (std::size_t at = 0; at + sub.size() <= text.size(); ++at) {
+                if (!starts[at]) {
+                    continue;
+                }
+                if (text.compare(at, sub.size(), sub) == 0) {
+                    found.push_back(static_cast<int>(at + 1));
+                }
+                if (to_lower(text.substr(at, sub.size())) == to_lower(sub)) {
+                    found_ignoring_case.push_back(static_cast<int>(at + 1));
+                }
+            }
+            EXPECT_EQ(find_text(text, sub), found.empty() ? -1 : found.front());
+            EXPECT_EQ(find_text_last(text, sub), found.empty() ? -1 : found.back());
+            EXPECT_EQ(find_text(text, sub, 1, true),
+                      found_ignoring_case.empty() ? -1 : found_ignoring_case.front());
+            EXPECT_EQ(find_text_last(text, sub, std::nullopt, true),
+                      found_ignoring_case.empty() ? -1 : found_ignoring_case.back());
+            const int middle = text_byte_length(text) / 2 + 1;
+            int first_from_middle = -1;
+            int last_before_middle = -1;
+            for (const int position : found) {
+                if (position >= middle && first_from_middle == -1) {
+                    first_from_middle = position;
+                }
+                if (position + text_byte_length(sub) <= middle) {
+                    last_before_middle = position;
+                }
+            }
+            if (middle <= text_byte_length(text)) {
+                EXPECT_EQ(find_text(text, sub, middle), first_from_middle);
+            }
+            EXPECT_EQ(find_text_last(text, sub, middle), middle <= 1 ? -1 : last_before_middle);
+        }
+    }
+}
 
 TEST(FindText, FindsTheFirstOccurrenceOnACharacterStart) {
     const struct {
