@@ -1,0 +1,259 @@
+#include "http/http_request.h"
+
+#include "http/cookies.h"
+#include "http/header_names.h"
+#include "http/text_cutting.h"
+#include "http/url_parts.h"
+#include "platform/bytes.h"
+#include "platform/inet.h"
+#include "platform/text.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <utility>
+
+namespace {
+
+constexpr const char* http_version = "HTTP/1.1";
+constexpr int read_piece = 1024;
+constexpr int header_buffer_size = 5000;
+constexpr std::string_view plain_http_proxy_prefix = "http=";
+
+// Owns one handle of the request layer. The routine closes each handle itself, in the order
+// the layer expects; the destructor only catches a handle that was left open.
+class LayerHandle {
+  public:
+    LayerHandle(RequestLayer& layer, InternetHandle handle) : layer_(layer), handle_(handle) {}
+    LayerHandle(const LayerHandle&) = delete;
+    LayerHandle& operator=(const LayerHandle&) = delete;
+    ~LayerHandle() { close(); }
+
+    explicit operator bool() const { return handle_ != 0; }
+    InternetHandle get() const { return handle_; }
+
+    void close() {
+        if (handle_ != 0) {
+            layer_.InternetCloseHandle(std::exchange(handle_, 0));
+        }
+    }
+
+  private:
+    RequestLayer& layer_;
+    InternetHandle handle_;
+};
+
+// The layer takes an empty text as a null string.
+const char* null_if_empty(const Text& text) {
+    return text.empty() ? nullptr : text.c_str();
+}
+
+bool holds_ignoring_case(std::string_view text, std::string_view wanted) {
+    return find_text(text, wanted, 1, true) != -1;
+}
+
+Text agent_of(const Text& headers) {
+    if (!holds_ignoring_case(headers, "User-Agent:")) {
+        return Text(default_user_agent);
+    }
+    // The appended CR LF lets a User-Agent line at the end of the block be cut as well.
+    Text agent = trim_spaces(text_between(headers + "\r\n", "User-Agent:", "\r\n"));
+    if (agent.empty()) {
+        // The name in another letter case, or an empty value: everything after the block's
+        // first colon is the agent then.
+        agent = header_value(headers);
+    }
+    return agent;
+}
+
+void add_default_lines(Text& headers, const Text& url, int method) {
+    if (headers.empty()) {
+        headers = "Accept: */*";
+    }
+    if (!holds_ignoring_case(headers, "Accept:")) {
+        headers += "\r\nAccept: */*";
+    }
+    if (!holds_ignoring_case(headers, "Referer:")) {
+        headers += "\r\nReferer: ";
+        headers += url;
+    }
+    if (!holds_ignoring_case(headers, "Accept-Language:")) {
+        headers += "\r\nAccept-Language: zh-cn";
+    }
+    if (method == 1 && !holds_ignoring_case(headers, "Content-Type:")) {
+        headers += "\r\nContent-Type: application/x-www-form-urlencoded";
+    }
+}
+
+void add_cookie_line(Text& headers, const Text& cookies) {
+    headers += find_text(cookies, "Cookie:") != -1 ? "\r\n" : "\r\nCookie: ";
+    headers += cookies;
+}
+
+// A plain-http request leaves https traffic to direct access; a secure one takes the proxy as
+// given.
+InternetHandle open_internet(RequestLayer& layer, const Text& agent, const Text& proxy,
+                             bool secure) {
+    if (proxy.empty()) {
+        return layer.InternetOpenA(null_if_empty(agent), INTERNET_OPEN_TYPE_DIRECT, nullptr,
+                                   nullptr, 0);
+    }
+    const Text proxy_server = secure ? proxy : Text(plain_http_proxy_prefix) + proxy;
+    return layer.InternetOpenA(null_if_empty(agent), INTERNET_OPEN_TYPE_PROXY, proxy_server.c_str(),
+                               "", 0);
+}
+
+std::uint32_t request_flags(bool cookies_given, bool no_redirect, bool secure) {
+    std::uint32_t flags = bit_or({INTERNET_FLAG_RELOAD, INTERNET_FLAG_NEED_FILE});
+    if (cookies_given) {
+        flags = bit_or({flags, INTERNET_FLAG_NO_COOKIES});
+    }
+    if (no_redirect) {
+        flags = bit_or({flags, INTERNET_FLAG_NO_AUTO_REDIRECT});
+    }
+    return bit_or({flags, secure ? INTERNET_FLAG_SECURE : INTERNET_FLAG_IGNORE_REDIRECT_TO_HTTPS});
+}
+
+ByteSet read_body(RequestLayer& layer, InternetHandle request) {
+    ByteSet piece = zero_bytes(read_piece);
+    ByteSet body;
+    std::uint32_t count;
+    do {
+        count = 0;
+        layer.InternetReadFile(request, piece.data(), read_piece, &count);
+        const std::size_t taken = std::min<std::size_t>(count, piece.size());
+        // Appending at the end grows the vector geometrically, so a large body is copied a
+        // bounded number of times.
+        body.insert(body.end(), piece.begin(), piece.begin() + static_cast<std::ptrdiff_t>(taken));
+    } while (count != 0);
+    return body;
+}
+
+Text raw_response_headers(RequestLayer& layer, InternetHandle request) {
+    Text buffer = text_of_spaces(header_buffer_size);
+    std::uint32_t length = header_buffer_size;
+    layer.HttpQueryInfoA(request, HTTP_QUERY_RAW_HEADERS_CRLF, buffer.data(), &length, nullptr);
+    const std::size_t end = buffer.find('\0');
+    if (end != Text::npos) {
+        buffer.resize(end);
+    }
+    return buffer;
+}
+
+Text set_cookie_values(std::string_view response_headers) {
+    Text values;
+    for (const Text& line : split_text(response_headers, "\r\n")) {
+        if (text_left_of(line, ": ") != "Set-Cookie") {
+            continue;
+        }
+        // A ";" starts the cookie's attributes, which are left out.
+        values += find_text(line, ";") != -1
+                      ? trim_spaces(text_between(line, "Set-Cookie:", ";"))
+                      : trim_spaces(replace_text(line, "Set-Cookie:", "", std::nullopt,
+                                                 std::nullopt, false));
+        values += "; ";
+    }
+    return text_left(values, text_byte_length(values) - 2);
+}
+
+} // namespace
+
+ByteSet http_request(const RequestOptions& options) {
+    const bool merge_received = options.merge_received_cookies.value_or(true);
+    const bool add_defaults = options.add_default_headers.value_or(true);
+    const bool normalize = options.normalize_headers.value_or(true);
+    Text* const cookies = options.cookies;
+    const Text& url = options.url;
+
+    Text headers = options.extra_headers.value_or(Text());
+    if (normalize) {
+        headers = normalize_header_names(headers);
+    }
+
+    int method = options.method.value_or(0);
+    if (method < 0 || method > 7) {
+        method = 0;
+    }
+    const Text verb(http_method_names[static_cast<std::size_t>(method)]);
+
+    const bool secure = to_lower(text_left(url, 8)) == "https://";
+    const Text agent = agent_of(headers);
+
+    RequestLayer& layer = request_layer();
+    LayerHandle internet(layer,
+                         open_internet(layer, agent, options.proxy.value_or(Text()), secure));
+    if (!internet) {
+        return {};
+    }
+
+    const Text host = url_host(url);
+    LayerHandle connection(layer,
+                           layer.InternetConnectA(internet.get(), host.c_str(), url_port(url),
+                                                  nullptr, nullptr, INTERNET_SERVICE_HTTP, 0, 0));
+    if (!connection) {
+        internet.close();
+        return {};
+    }
+
+    const std::uint32_t flags =
+        request_flags(cookies != nullptr, options.no_redirect.value_or(false), secure);
+    const Text object_name = url_path(url);
+    LayerHandle request(layer,
+                        layer.HttpOpenRequestA(connection.get(), verb.c_str(), object_name.c_str(),
+                                               http_version, nullptr, nullptr, flags, 0));
+    if (!request) {
+        connection.close();
+        internet.close();
+        return {};
+    }
+
+    if (add_defaults) {
+        add_default_lines(headers, url, method);
+    }
+    if (cookies != nullptr && !cookies->empty()) {
+        add_cookie_line(headers, *cookies);
+    }
+
+    const auto headers_length = static_cast<std::uint32_t>(text_byte_length(headers));
+    if (method == 0) {
+        layer.HttpSendRequestA(request.get(), null_if_empty(headers), headers_length, nullptr, 0);
+    } else {
+        ByteSet own_body_bytes;
+        ByteSet& body_bytes = options.body_bytes != nullptr ? *options.body_bytes : own_body_bytes;
+        if (body_bytes.empty()) {
+            body_bytes = to_bytes(options.body_text.value_or(Text()));
+        }
+        const void* body_data = body_bytes.empty() ? nullptr : body_bytes.data();
+        layer.HttpSendRequestA(request.get(), null_if_empty(headers), headers_length, body_data,
+                               static_cast<std::uint32_t>(bytes_length(body_bytes)));
+    }
+
+    ByteSet body = read_body(layer, request.get());
+
+    Text own_response_headers;
+    Text& response_headers =
+        options.response_headers != nullptr ? *options.response_headers : own_response_headers;
+    response_headers = raw_response_headers(layer, request.get());
+
+    request.close();
+    connection.close();
+    internet.close();
+
+    Text own_received_cookies;
+    Text& received_cookies =
+        options.received_cookies != nullptr ? *options.received_cookies : own_received_cookies;
+    received_cookies = set_cookie_values(response_headers);
+
+    if (merge_received && cookies != nullptr) {
+        received_cookies = merge_cookies(cookies, &received_cookies);
+    }
+    return body;
+}
+
+Text header_value(std::string_view header_text) {
+    const int colon = find_text(header_text, ":");
+    if (colon == -1) {
+        return {};
+    }
+    return trim_spaces(text_right(header_text, text_byte_length(header_text) - colon));
+}
