@@ -3,9 +3,14 @@
 #include "platform/runtime_error.h"
 
 #include <array>
+#include <bit>
 #include <climits>
 #include <cstring>
 #include <iconv.h>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <vector>
 
 namespace {
@@ -21,12 +26,6 @@ char16_t load_unit(const char16_t* p) {
     return unit;
 }
 
-std::uint64_t load_word(const void* p) {
-    std::uint64_t word;
-    std::memcpy(&word, p, sizeof word);
-    return word;
-}
-
 bool is_high_surrogate(char32_t unit) {
     return unit >= 0xD800 && unit <= 0xDBFF;
 }
@@ -35,7 +34,9 @@ bool is_low_surrogate(char32_t unit) {
 }
 
 // The output of one conversion: with kWrite it fills a bounded buffer and notes an overflow;
-// without, it only counts (the size query), so both passes share one conversion routine.
+// without, it only counts (the size query), so both passes share one conversion routine. The
+// converters take and return it by value, which keeps its counters in registers: stores of
+// output bytes could otherwise alias them.
 template <typename Unit, bool kWrite>
 class Sink {
   public:
@@ -54,19 +55,10 @@ class Sink {
         ++size_;
     }
 
-    /// Puts `count` ASCII units, widened or narrowed from `source`; the caller checked the room.
-    template <typename Source>
-    void put_ascii(const Source* source, std::size_t count) {
-        if constexpr (kWrite) {
-            for (std::size_t i = 0; i < count; ++i) {
-                Source unit;
-                std::memcpy(&unit, source + i, sizeof unit);
-                const auto narrow = static_cast<Unit>(unit);
-                std::memcpy(out_ + size_ + i, &narrow, sizeof narrow);
-            }
-        }
-        size_ += count;
-    }
+    static constexpr bool writes = kWrite;
+    /// Where the next unit goes; the block copies store there directly, then `advance`.
+    Unit* tail() const { return out_ + size_; }
+    void advance(std::size_t count) { size_ += count; }
 
     std::size_t size() const { return size_; }
     bool overflowed() const { return overflowed_; }
@@ -78,28 +70,58 @@ class Sink {
     bool overflowed_ = false;
 };
 
-constexpr std::size_t ascii_block = 8;
-
-// Eight bytes below 0x80.
-bool is_ascii_block(const std::uint8_t* p) {
-    return (load_word(p) & 0x8080808080808080u) == 0;
-}
-
-// Eight units below 0x80.
-bool is_ascii_block(const char16_t* p) {
-    return ((load_word(p) | load_word(p + 4)) & 0xFF80FF80FF80FF80u) == 0;
-}
-
-// Copies the ASCII blocks at `s` to the sink and returns where they end.
-template <typename Source, typename S>
-const Source* put_ascii_blocks(const Source* s, const Source* end, S& sink) {
-    while (static_cast<std::size_t>(end - s) >= ascii_block && sink.has_room(ascii_block) &&
-           is_ascii_block(s)) {
-        sink.put_ascii(s, ascii_block);
-        s += ascii_block;
+#if defined(__SSE2__)
+// Puts the ASCII run at `s`, 16 bytes at a time, and returns where it ends. Each block is stored
+// whole, widened to units; the sink keeps its ASCII start and the rest is written over later.
+template <typename S>
+const std::uint8_t* put_ascii_run(const std::uint8_t* s, const std::uint8_t* end, S& sink) {
+    while (end - s >= 16 && sink.has_room(16)) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+        if constexpr (S::writes) {
+            auto* out = reinterpret_cast<__m128i*>(sink.tail());
+            _mm_storeu_si128(out, _mm_unpacklo_epi8(bytes, _mm_setzero_si128()));
+            _mm_storeu_si128(out + 1, _mm_unpackhi_epi8(bytes, _mm_setzero_si128()));
+        }
+        const auto high_bits = static_cast<unsigned>(_mm_movemask_epi8(bytes));
+        const unsigned ascii = high_bits == 0 ? 16 : std::countr_zero(high_bits);
+        sink.advance(ascii);
+        s += ascii;
+        if (ascii < 16) {
+            break;
+        }
     }
     return s;
 }
+
+// The same for UTF-16, 8 units at a time, narrowed to bytes.
+template <typename S>
+const char16_t* put_ascii_run(const char16_t* s, const char16_t* end, S& sink) {
+    while (end - s >= 8 && sink.has_room(8)) {
+        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+        if constexpr (S::writes) {
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(sink.tail()),
+                             _mm_packus_epi16(units, units));
+        }
+        const __m128i high = _mm_and_si128(units, _mm_set1_epi16(static_cast<short>(0xFF80)));
+        const auto ascii_bits =
+            static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(high, _mm_setzero_si128())));
+        const unsigned other_bits = ~ascii_bits & 0xFFFF;
+        const unsigned ascii = other_bits == 0 ? 8 : std::countr_zero(other_bits) / 2;
+        sink.advance(ascii);
+        s += ascii;
+        if (ascii < 8) {
+            break;
+        }
+    }
+    return s;
+}
+#else
+// Without SSE2 the converters' own loops take ASCII one unit at a time.
+template <typename Source, typename S>
+const Source* put_ascii_run(const Source* s, const Source* /*end*/, S& /*sink*/) {
+    return s;
+}
+#endif
 
 // UTF-8 ----------------------------------------------------------------------------------------
 
@@ -149,9 +171,9 @@ void put_code_point(char32_t code_point, S& sink) {
 // Each maximal invalid subpart (a lead with the valid start of its sequence, or a lone byte)
 // becomes one U+FFFD, as Windows and the Unicode standard's recommended practice do.
 template <typename S>
-void decode_utf8(const std::uint8_t* s, const std::uint8_t* end, S& sink) {
+S decode_utf8(const std::uint8_t* s, const std::uint8_t* end, S sink) {
     while (s < end) {
-        s = put_ascii_blocks(s, end, sink);
+        s = put_ascii_run(s, end, sink);
         if (s == end) {
             break;
         }
@@ -194,13 +216,14 @@ void decode_utf8(const std::uint8_t* s, const std::uint8_t* end, S& sink) {
                        sink);
         s += 4;
     }
+    return sink;
 }
 
 // A lone surrogate becomes U+FFFD, as Windows writes it.
 template <typename S>
-void encode_utf8(const char16_t* s, const char16_t* end, S& sink) {
+S encode_utf8(const char16_t* s, const char16_t* end, S sink) {
     while (s < end) {
-        s = put_ascii_blocks(s, end, sink);
+        s = put_ascii_run(s, end, sink);
         if (s == end) {
             break;
         }
@@ -229,6 +252,7 @@ void encode_utf8(const char16_t* s, const char16_t* end, S& sink) {
         sink.put(static_cast<char>(0x80 | (code_point >> 6 & 0x3F)));
         sink.put(static_cast<char>(0x80 | (code_point & 0x3F)));
     }
+    return sink;
 }
 
 // GBK (code page 936) ----------------------------------------------------------------------------
@@ -339,10 +363,10 @@ const GbkTables& gbk_tables() {
 // A lead byte without a second byte that may follow it becomes U+FFFD and the byte after it is
 // read afresh; a defined-looking pair that GBK leaves out becomes one U+FFFD.
 template <typename S>
-void decode_gbk(const std::uint8_t* s, const std::uint8_t* end, S& sink) {
+S decode_gbk(const std::uint8_t* s, const std::uint8_t* end, S sink) {
     const GbkTables& tables = gbk_tables();
     while (s < end) {
-        s = put_ascii_blocks(s, end, sink);
+        s = put_ascii_run(s, end, sink);
         if (s == end) {
             break;
         }
@@ -357,27 +381,30 @@ void decode_gbk(const std::uint8_t* s, const std::uint8_t* end, S& sink) {
         }
         sink.put(tables.single[b]);
     }
+    return sink;
 }
 
 // A surrogate pair is one character that GBK cannot hold, so it becomes a single "?".
 template <typename S>
-void encode_gbk(const char16_t* s, const char16_t* end, S& sink) {
+S encode_gbk(const char16_t* s, const char16_t* end, S sink) {
     const GbkTables& tables = gbk_tables();
     while (s < end) {
-        s = put_ascii_blocks(s, end, sink);
+        s = put_ascii_run(s, end, sink);
         if (s == end) {
             break;
         }
         const char16_t unit = load_unit(s++);
-        if (is_high_surrogate(unit) && s < end && is_low_surrogate(load_unit(s))) {
+        const std::uint16_t code = tables.encode[unit];
+        if (code == question_mark && is_high_surrogate(unit) && s < end &&
+            is_low_surrogate(load_unit(s))) {
             ++s;
         }
-        const std::uint16_t code = tables.encode[unit];
         if (code >= 0x100) {
             sink.put(static_cast<char>(code >> 8));
         }
         sink.put(static_cast<char>(code & 0xFF));
     }
+    return sink;
 }
 
 // The Windows calling contract ------------------------------------------------------------------
@@ -401,12 +428,10 @@ int run_conversion(const In* source, int source_length, Out* out, int out_size, 
         source_length == -1 ? terminated_length(source) : static_cast<std::size_t>(source_length);
     std::size_t written = 0;
     if (out_size == 0) {
-        Sink<Out, false> counter(nullptr, 0);
-        convert(source, source + length, counter);
-        written = counter.size();
+        written = convert(source, source + length, Sink<Out, false>(nullptr, 0)).size();
     } else {
-        Sink<Out, true> writer(out, static_cast<std::size_t>(out_size));
-        convert(source, source + length, writer);
+        const auto writer = convert(source, source + length,
+                                    Sink<Out, true>(out, static_cast<std::size_t>(out_size)));
         if (writer.overflowed()) {
             return 0;
         }
@@ -425,12 +450,13 @@ int MultiByteToWideChar(unsigned code_page, std::uint32_t /*flags*/, const char*
                         int source_length, char16_t* out, int out_size) {
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(source);
     if (code_page == code_page_utf8) {
-        return run_conversion(bytes, source_length, out, out_size,
-                              [](auto s, auto end, auto& sink) { decode_utf8(s, end, sink); });
+        return run_conversion(bytes, source_length, out, out_size, [](auto s, auto end, auto sink) {
+            return decode_utf8(s, end, sink);
+        });
     }
     if (is_gbk(code_page)) {
         return run_conversion(bytes, source_length, out, out_size,
-                              [](auto s, auto end, auto& sink) { decode_gbk(s, end, sink); });
+                              [](auto s, auto end, auto sink) { return decode_gbk(s, end, sink); });
     }
     return 0;
 }
@@ -439,33 +465,65 @@ int WideCharToMultiByte(unsigned code_page, std::uint32_t /*flags*/, const char1
                         int source_length, char* out, int out_size, const char* /*default_char*/,
                         int* /*used_default*/) {
     if (code_page == code_page_utf8) {
-        return run_conversion(source, source_length, out, out_size,
-                              [](auto s, auto end, auto& sink) { encode_utf8(s, end, sink); });
+        return run_conversion(
+            source, source_length, out, out_size,
+            [](auto s, auto end, auto sink) { return encode_utf8(s, end, sink); });
     }
     if (is_gbk(code_page)) {
         return run_conversion(source, source_length, out, out_size,
-                              [](auto s, auto end, auto& sink) { encode_gbk(s, end, sink); });
+                              [](auto s, auto end, auto sink) { return encode_gbk(s, end, sink); });
     }
     return 0;
 }
+
+#if defined(__SSE2__)
+namespace {
+
+// Scans aligned 16-byte blocks from `p` (16-byte aligned) for a zero unit. Such a block never
+// crosses a page, so reading past the terminator is safe, as in the C library's strlen; the
+// address sanitizer cannot know that.
+__attribute__((no_sanitize_address)) std::size_t aligned_units_before_zero(const char16_t* p) {
+    const auto* block = reinterpret_cast<const __m128i*>(p);
+    for (std::size_t offset = 0;; offset += 8, ++block) {
+        const auto zero_bits = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_cmpeq_epi16(_mm_load_si128(block), _mm_setzero_si128())));
+        if (zero_bits != 0) {
+            return offset + static_cast<std::size_t>(std::countr_zero(zero_bits)) / 2;
+        }
+    }
+}
+
+} // namespace
+#endif
 
 int lstrlenW(const char16_t* text) {
     if (text == nullptr) {
         return 0;
     }
-    int length = 0;
-    while (load_unit(text + length) != 0) {
-        ++length;
+    const char16_t* p = text;
+#if defined(__SSE2__)
+    // Units at an odd address straddle the blocks, so only an even address takes the fast scan.
+    if (reinterpret_cast<std::uintptr_t>(p) % 2 == 0) {
+        for (; reinterpret_cast<std::uintptr_t>(p) % 16 != 0; ++p) {
+            if (load_unit(p) == 0) {
+                return static_cast<int>(p - text);
+            }
+        }
+        return static_cast<int>(static_cast<std::size_t>(p - text) + aligned_units_before_zero(p));
     }
-    return length;
+#endif
+    while (load_unit(p) != 0) {
+        ++p;
+    }
+    return static_cast<int>(p - text);
 }
 
 std::u16string gbk_to_utf16(std::string_view gbk) {
     // GBK never gives more units than bytes, so one pass into a buffer of that size suffices.
     std::u16string text(gbk.size(), u'\0');
-    Sink<char16_t, true> writer(text.data(), text.size());
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(gbk.data());
-    decode_gbk(bytes, bytes + gbk.size(), writer);
+    const auto writer =
+        decode_gbk(bytes, bytes + gbk.size(), Sink<char16_t, true>(text.data(), text.size()));
     text.resize(writer.size());
     return text;
 }
@@ -473,17 +531,17 @@ std::u16string gbk_to_utf16(std::string_view gbk) {
 Text gbk_from_utf16(std::u16string_view text) {
     text = text.substr(0, text.find(u'\0'));
     Text gbk(2 * text.size(), '\0');
-    Sink<char, true> writer(gbk.data(), gbk.size());
-    encode_gbk(text.data(), text.data() + text.size(), writer);
+    const auto writer = encode_gbk(text.data(), text.data() + text.size(),
+                                   Sink<char, true>(gbk.data(), gbk.size()));
     gbk.resize(writer.size());
     return gbk;
 }
 
 Text gbk_from_utf8(std::string_view utf8) {
     std::u16string utf16(utf8.size(), u'\0');
-    Sink<char16_t, true> writer(utf16.data(), utf16.size());
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(utf8.data());
-    decode_utf8(bytes, bytes + utf8.size(), writer);
+    const auto writer =
+        decode_utf8(bytes, bytes + utf8.size(), Sink<char16_t, true>(utf16.data(), utf16.size()));
     utf16.resize(writer.size());
     return gbk_from_utf16(utf16);
 }

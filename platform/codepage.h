@@ -19,7 +19,7 @@ constexpr unsigned code_page_utf8 = 65001;
 /// With `source_length` -1 the source runs up to and including its first zero byte, and the
 /// terminator counts in the result. With `out_size` 0 it returns the number of code units needed;
 /// otherwise it writes at most `out_size` units and returns the number written (0 when they do
-/// not fit).
+/// not fit). Units of the buffer past the returned count may have been written over.
 int MultiByteToWideChar(unsigned code_page, std::uint32_t flags, const char* source,
                         int source_length, char16_t* out, int out_size);
 
