@@ -1,0 +1,137 @@
+#include "fuzz/text_model.h"
+
+#include <algorithm>
+
+namespace {
+
+unsigned char fold(unsigned char byte) {
+    return byte >= 'A' && byte <= 'Z' ? static_cast<unsigned char>(byte - 'A' + 'a') : byte;
+}
+
+} // namespace
+
+std::vector<bool> character_starts(std::string_view text) {
+    std::vector<bool> starts(text.size(), false);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        starts[i] = true;
+        if (static_cast<unsigned char>(text[i]) >= 0x80) {
+            ++i;
+        }
+    }
+    return starts;
+}
+
+bool ends_on_character_end(std::string_view text) {
+    const std::vector<bool> starts = character_starts(text);
+    return text.empty() || !starts.back() || static_cast<unsigned char>(text.back()) < 0x80;
+}
+
+bool stands_at(std::string_view text, std::size_t at, std::string_view sub, bool ignore_case) {
+    if (at > text.size() || text.size() - at < sub.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < sub.size(); ++i) {
+        const auto a = static_cast<unsigned char>(text[at + i]);
+        const auto b = static_cast<unsigned char>(sub[i]);
+        if (b >= 0x80) {
+            // A double-byte character is no ASCII letter: both of its bytes compare exactly.
+            if (a != b || (i + 1 < sub.size() && text[at + i + 1] != sub[i + 1])) {
+                return false;
+            }
+            ++i;
+        } else if (ignore_case ? fold(a) != fold(b) : a != b) {
+            return false;
+        }
+    }
+    return true;
+}
+
+int model_find_text(std::string_view text, std::string_view sub, int start, bool ignore_case) {
+    const long long n = static_cast<long long>(text.size());
+    const long long from = std::max(start, 1);
+    if (from > n) {
+        return -1;
+    }
+    if (sub.empty()) {
+        return 1;
+    }
+    const std::vector<bool> starts = character_starts(text);
+    for (long long i = from - 1; i < n; ++i) {
+        if (starts[i] && stands_at(text, i, sub, ignore_case)) {
+            return static_cast<int>(i + 1);
+        }
+    }
+    return -1;
+}
+
+int model_find_text_last(std::string_view text, std::string_view sub, std::optional<int> start,
+                         bool ignore_case) {
+    if (start && *start <= 1) {
+        return -1;
+    }
+    const long long n = static_cast<long long>(text.size());
+    const long long limit = start ? std::min<long long>(*start - 1LL, n) : n;
+    if (limit == 0) {
+        return -1;
+    }
+    if (sub.empty()) {
+        return 1;
+    }
+    const std::vector<bool> starts = character_starts(text);
+    for (long long i = limit - static_cast<long long>(sub.size()); i >= 0; --i) {
+        if (starts[i] && stands_at(text, i, sub, ignore_case)) {
+            return static_cast<int>(i + 1);
+        }
+    }
+    return -1;
+}
+
+TextArray model_split_text(std::string_view text, std::string_view separator) {
+    if (text.empty()) {
+        return {};
+    }
+    if (separator.empty()) {
+        return {Text(text)};
+    }
+    TextArray pieces;
+    std::size_t piece_start = 0;
+    const int length = static_cast<int>(text.size());
+    for (int from = 1; from <= length;) {
+        const int at = model_find_text(text, separator, from, false);
+        if (at == -1) {
+            break;
+        }
+        pieces.emplace_back(text.substr(piece_start, static_cast<std::size_t>(at - 1) - piece_start));
+        piece_start = static_cast<std::size_t>(at - 1) + separator.size();
+        from = static_cast<int>(piece_start) + 1;
+    }
+    if (piece_start < text.size()) {
+        pieces.emplace_back(text.substr(piece_start));
+    }
+    return pieces;
+}
+
+Text model_replace_text(std::string_view text, std::string_view find, std::string_view replacement,
+                        std::optional<int> start, std::optional<int> count, bool case_sensitive) {
+    const long long length = static_cast<long long>(text.size());
+    const long long from = std::max(start.value_or(1), 1);
+    if (find.empty() || from > length) {
+        return Text(text);
+    }
+    long long left = count ? std::max(*count, 0) : length + 1;
+    Text result(text.substr(0, static_cast<std::size_t>(from - 1)));
+    long long copied = from - 1;
+    while (left > 0 && copied < length) {
+        const int at = model_find_text(text, find, static_cast<int>(copied + 1), !case_sensitive);
+        if (at == -1) {
+            break;
+        }
+        result.append(text.substr(static_cast<std::size_t>(copied),
+                                  static_cast<std::size_t>(at - 1 - copied)));
+        result.append(replacement);
+        copied = at - 1 + static_cast<long long>(find.size());
+        --left;
+    }
+    result.append(text.substr(static_cast<std::size_t>(copied)));
+    return result;
+}
