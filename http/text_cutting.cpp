@@ -36,8 +36,9 @@ Text text_left_of(std::string_view source, std::string_view marker, int start, b
     const int n = text_byte_length(source);
     int found;
     if (start < 0) {
-        const int k = start == -1 ? 0 : -start;
-        found = find_text_last(source, marker, n - k + 1, ignore_case);
+        // Negated in a wider type: the negation of the lowest int does not fit an int.
+        const long long k = start == -1 ? 0 : -static_cast<long long>(start);
+        found = find_text_last(source, marker, static_cast<int>(n - k + 1), ignore_case);
     } else {
         found = find_text(source, marker, start == 0 ? 1 : start, ignore_case);
     }

@@ -1,6 +1,7 @@
 #include "http/text_cutting.h"
 #include "tests/support/hex.h"
 
+#include <climits>
 #include <gtest/gtest.h>
 
 namespace {
@@ -83,6 +84,7 @@ TEST(TextLeftOf, CutsBeforeTheChosenOccurrence) {
         {"last three bytes left out", "a:b:c", ":", -3, false, "a"},
         {"last four bytes left out", "a:b:c", ":", -4, false, ""},
         {"far below", "a:b:c", ":", -9, false, ""},
+        {"lowest start", "a:b:c", ":", INT_MIN, false, ""},
         {"empty marker", "abc", "", 0, false, ""},
         {"empty marker backward", "abc", "", -1, false, ""},
         {"escape searched as its bytes", "a\"b", quote_escape, 0, false, ""},
