@@ -4,7 +4,6 @@
 #include "platform/types.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
-
 #include <optional>
 
 /// A text of at most `max_length` bytes, its zero bytes left out: a `Text` never holds one.

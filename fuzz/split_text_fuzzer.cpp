@@ -36,8 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     const TextArray kept = split_text(text, separator, max_count);
-    const std::size_t most = max_count ? static_cast<std::size_t>(std::max(*max_count, 0))
-                                       : pieces.size();
+    const std::size_t most =
+        max_count ? static_cast<std::size_t>(std::max(*max_count, 0)) : pieces.size();
     const auto end = pieces.begin() + static_cast<std::ptrdiff_t>(std::min(most, pieces.size()));
     FUZZ_CHECK(kept == TextArray(pieces.begin(), end));
     return 0;

@@ -24,8 +24,7 @@ Text model_text_between(std::string_view source, std::string_view left_marker,
     if (after_left > static_cast<long long>(source.size())) {
         return {};
     }
-    const int right_at =
-        model_find_text(source, right, static_cast<int>(after_left), ignore_case);
+    const int right_at = model_find_text(source, right, static_cast<int>(after_left), ignore_case);
     if (right_at < after_left) {
         return {};
     }

@@ -101,7 +101,8 @@ TextArray model_split_text(std::string_view text, std::string_view separator) {
         if (at == -1) {
             break;
         }
-        pieces.emplace_back(text.substr(piece_start, static_cast<std::size_t>(at - 1) - piece_start));
+        pieces.emplace_back(
+            text.substr(piece_start, static_cast<std::size_t>(at - 1) - piece_start));
         piece_start = static_cast<std::size_t>(at - 1) + separator.size();
         from = static_cast<int>(piece_start) + 1;
     }
