@@ -65,7 +65,7 @@ bool RecordingLayer::HttpSendRequestA(InternetHandle request, const char* header
 bool RecordingLayer::InternetReadFile(InternetHandle file, void* buffer,
                                       std::uint32_t bytes_to_read, std::uint32_t* bytes_read) {
     std::uint32_t count = 0;
-    if (sent_) {
+    if (sent_ && read_at_ < script.body.size()) {
         const std::size_t left = script.body.size() - read_at_;
         count = static_cast<std::uint32_t>(
             std::min<std::size_t>({left, bytes_to_read, script.largest_piece}));
