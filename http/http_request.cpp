@@ -1,5 +1,6 @@
 #include "http/http_request.h"
 
+#include "http/code_page_conversion.h"
 #include "http/cookies.h"
 #include "http/header_names.h"
 #include "http/text_cutting.h"
@@ -223,7 +224,7 @@ ByteSet http_request(const RequestOptions& options) {
         if (body_bytes.empty()) {
             body_bytes = to_bytes(options.body_text.value_or(Text()));
         }
-        const void* body_data = body_bytes.empty() ? nullptr : body_bytes.data();
+        const void* body_data = body_bytes.empty() ? nullptr : bytes_data_ptr(body_bytes);
         layer.HttpSendRequestA(request.get(), null_if_empty(headers), headers_length, body_data,
                                static_cast<std::uint32_t>(bytes_length(body_bytes)));
     }
