@@ -1,0 +1,122 @@
+#include "platform/ui/grid_view.h"
+
+#include "platform/ui/qt_values.h"
+
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QMouseEvent>
+#include <QStyle>
+
+namespace {
+
+int key_state_of(Qt::KeyboardModifiers modifiers) {
+    return (modifiers.testFlag(Qt::ControlModifier) ? 1 : 0) +
+           (modifiers.testFlag(Qt::ShiftModifier) ? 2 : 0) +
+           (modifiers.testFlag(Qt::AltModifier) ? 4 : 0);
+}
+
+/// Whether `x` lies on the grip of a column divider, measured as QHeaderView measures it when
+/// it decides to start a resize.
+bool on_column_divider(const QHeaderView& header, int x) {
+    const int visual = header.visualIndexAt(x);
+    if (visual == -1) {
+        return false;
+    }
+    const int grip = header.style()->pixelMetric(QStyle::PM_HeaderGripMargin, nullptr, &header);
+    const int logical = header.logicalIndex(visual);
+    const int start = header.sectionViewportPosition(logical);
+    const int end = start + header.sectionSize(logical);
+    return (visual > 0 && x - start < grip) || end - x < grip;
+}
+
+void set_colours(QPalette& palette, QPalette::ColorRole role, Colour colour) {
+    palette.setColor(QPalette::Active, role, qcolor_from(colour));
+    palette.setColor(QPalette::Inactive, role, qcolor_from(colour));
+}
+
+} // namespace
+
+GridView::GridView(const GridSettings& settings, QWidget* parent)
+    : QTableView(parent), cells_(new GridModel(settings, this)) {
+    setModel(cells_);
+    setEditTriggers(settings.editable ? QAbstractItemView::DoubleClicked
+                                      : QAbstractItemView::NoEditTriggers);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSelectionBehavior(settings.whole_row_selection ? QAbstractItemView::SelectRows
+                                                      : QAbstractItemView::SelectItems);
+    setFrameStyle(settings.client_edge ? QFrame::StyledPanel | QFrame::Sunken : QFrame::NoFrame);
+    setWordWrap(false);
+    setTabKeyNavigation(false);
+    setShowGrid(true);
+    setFont(qfont_for(settings.font));
+
+    QPalette colours = palette();
+    set_colours(colours, QPalette::Base, settings.empty_area);
+    set_colours(colours, QPalette::Text, settings.cell_text);
+    set_colours(colours, QPalette::Highlight, settings.selection_background);
+    set_colours(colours, QPalette::HighlightedText, settings.selection_text);
+    setPalette(colours);
+    setStyleSheet(QStringLiteral("QTableView { gridline-color: %1; }")
+                      .arg(qcolor_from(settings.grid_lines).name()));
+
+    QHeaderView* rows = verticalHeader();
+    rows->hide();
+    rows->setMinimumSectionSize(1);
+    rows->setSectionResizeMode(QHeaderView::Fixed);
+    rows->setDefaultSectionSize(settings.row_height);
+
+    QHeaderView* header = horizontalHeader();
+    header->setSectionsClickable(false);
+    header->setHighlightSections(false);
+    header->setStretchLastSection(false);
+    header->setMinimumSectionSize(1);
+    header->setDefaultSectionSize(settings.column_width);
+    header->setSectionResizeMode(settings.resizable_columns ? QHeaderView::Interactive
+                                                            : QHeaderView::Fixed);
+    header->setFixedHeight(settings.row_height);
+    QPalette header_colours = header->palette();
+    set_colours(header_colours, QPalette::Button, settings.header_background);
+    set_colours(header_colours, QPalette::ButtonText, settings.header_text);
+    set_colours(header_colours, QPalette::Base, settings.empty_area);
+    header->setPalette(header_colours);
+    // The header row beyond the last column belongs to the empty area.
+    header->viewport()->setBackgroundRole(QPalette::Base);
+
+    viewport()->installEventFilter(this);
+    header->viewport()->installEventFilter(this);
+}
+
+int GridView::focus_row() const {
+    const QModelIndex current = currentIndex();
+    return current.isValid() ? current.row() + 1 : -1;
+}
+
+void GridView::press_header_row(int x) {
+    if (!on_column_divider(*horizontalHeader(), x)) {
+        selectionModel()->clear();
+    }
+}
+
+bool GridView::eventFilter(QObject* watched, QEvent* event) {
+    const bool on_header = watched == horizontalHeader()->viewport();
+    const bool on_cells = watched == viewport();
+    const bool left_press =
+        event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick;
+    if ((on_header || on_cells) && left_press && isEnabled()) {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() == Qt::LeftButton) {
+            const QPoint local = mouse->position().toPoint();
+            const QPoint client =
+                static_cast<QWidget*>(watched)->mapTo(this, local) - contentsRect().topLeft();
+            const MouseHandler handler =
+                event->type() == QEvent::MouseButtonPress ? left_button_down_ : double_click_;
+            if (handler != nullptr) {
+                handler(client.x(), client.y(), key_state_of(mouse->modifiers()));
+            }
+            if (on_header) {
+                press_header_row(local.x());
+            }
+        }
+    }
+    return QTableView::eventFilter(watched, event);
+}

@@ -1,0 +1,17 @@
+// Qt's values for the runtime's own: GBK texts, Windows colours and font choices.
+#pragma once
+
+#include "platform/ui/form.h"
+
+#include <QColor>
+#include <QFont>
+#include <QString>
+#include <string_view>
+
+/// Decodes GBK bytes through the code-page layer.
+QString qstring_from_gbk(std::string_view gbk);
+
+/// A colour value as Qt's colour; system colours come from the application's palette.
+QColor qcolor_from(Colour colour);
+
+QFont qfont_for(FontChoice font);

@@ -1,0 +1,82 @@
+// Loads the viewer's window for a test and closes it afterwards; helpers that press the mouse
+// on a grid's rows, header row and column dividers.
+#pragma once
+
+#include "platform/ui/grid.h"
+#include "platform/ui/grid_view.h"
+#include "viewer/main_window.h"
+
+#include <QCoreApplication>
+#include <QHeaderView>
+#include <QTest>
+#include <gtest/gtest.h>
+
+/// The viewer's form with the handler of one event replaced.
+inline WindowDescription main_window_form_with(EventBinding replacement) {
+    WindowDescription form = main_window_form();
+    for (EventBinding& binding : form.events) {
+        if (binding.unit_id == replacement.unit_id && binding.event == replacement.event) {
+            binding = replacement;
+        }
+    }
+    return form;
+}
+
+inline GridView& grid_view(ControlRef grid) {
+    return *qobject_cast<GridView*>(unit_widget(grid));
+}
+
+inline void close_main_window() {
+    if (QWidget* window = window_widget(main_window)) {
+        window->close();
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+/// A point inside a data row, in the grid's viewport.
+inline QPoint row_point(GridView& grid, int row) {
+    return grid.visualRect(grid.model()->index(row - 1, 0)).center();
+}
+
+/// A point on the divider after `column`, in the header's viewport.
+inline QPoint divider_point(GridView& grid, int column) {
+    QHeaderView& header = *grid.horizontalHeader();
+    return {header.sectionViewportPosition(column) + header.sectionSize(column) - 1,
+            header.height() / 2};
+}
+
+inline QPoint header_point(GridView& grid, int column) {
+    QHeaderView& header = *grid.horizontalHeader();
+    return {header.sectionViewportPosition(column) + header.sectionSize(column) / 2,
+            header.height() / 2};
+}
+
+inline void click(QWidget* target, QPoint at, Qt::KeyboardModifiers keys = {}) {
+    QTest::mouseClick(target, Qt::LeftButton, keys, at);
+}
+
+/// A double click as the system delivers it: a first click, then the double-click press.
+inline void double_click(QWidget* target, QPoint at) {
+    QTest::mouseClick(target, Qt::LeftButton, {}, at);
+    QTest::mouseDClick(target, Qt::LeftButton, {}, at);
+    QTest::mouseRelease(target, Qt::LeftButton, {}, at);
+}
+
+inline void append_rows(ControlRef grid, int count) {
+    for (int i = 1; i <= count; ++i) {
+        grid_append_row(grid, "row " + std::to_string(i));
+    }
+}
+
+class MainWindowTest : public testing::Test {
+  protected:
+    void TearDown() override { close_main_window(); }
+
+    void load(const WindowDescription& form = main_window_form()) {
+        load_window(form);
+        window = window_widget(main_window);
+        ASSERT_NE(window, nullptr);
+    }
+
+    QWidget* window = nullptr;
+};

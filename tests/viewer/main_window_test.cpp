@@ -1,0 +1,255 @@
+#include "main_window_fixture.h"
+#include "platform/codepage.h"
+#include "platform/runtime_error.h"
+#include "viewer/handlers.h"
+
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QTimer>
+
+namespace {
+
+TEST(CentredPosition, HalvesTheFreeMarginsTowardZero) {
+    struct Case {
+        const char* name;
+        int screen_width;
+        int screen_height;
+        WindowPosition expected;
+    };
+    static const Case cases[] = {
+        {"full HD", 1920, 1080, {530, 282}},
+        {"odd margins drop the half pixel", 1365, 767, {252, 125}},
+        {"narrower and lower than the window", 800, 400, {-30, -58}},
+        {"one pixel narrower rounds toward zero", 859, 517, {0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const WindowPosition position = centred_position(c.screen_width, c.screen_height, 860, 516);
+        EXPECT_EQ(position.left, c.expected.left);
+        EXPECT_EQ(position.top, c.expected.top);
+    }
+}
+
+using MainWindow = MainWindowTest;
+
+TEST_F(MainWindow, ShowsItsChineseCaption) {
+    load();
+    EXPECT_EQ(window->windowTitle(),
+              QString::fromUtf8("MarlowenV1.2 -- 只供参考，请谨慎使用，后果自负！"));
+}
+
+TEST_F(MainWindow, OpensCentredAtItsFixedOuterSize) {
+    load();
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    const WindowPosition expected = centred_position(screen.width(), screen.height(), 860, 516);
+    EXPECT_EQ(window->frameGeometry(), QRect(expected.left, expected.top, 860, 516));
+    EXPECT_EQ(window->minimumSize(), window->maximumSize());
+}
+
+TEST_F(MainWindow, CanBeMinimisedButNotMaximised) {
+    load();
+    const Qt::WindowFlags flags = window->windowFlags();
+    EXPECT_TRUE(flags.testFlag(Qt::WindowMinimizeButtonHint));
+    EXPECT_TRUE(flags.testFlag(Qt::WindowCloseButtonHint));
+    EXPECT_TRUE(flags.testFlag(Qt::WindowTitleHint));
+    EXPECT_FALSE(flags.testFlag(Qt::WindowMaximizeButtonHint));
+    EXPECT_FALSE(flags.testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_FALSE(flags.testFlag(Qt::FramelessWindowHint));
+}
+
+TEST_F(MainWindow, HasA32PixelIcon) {
+    load();
+    const QIcon icon = window->windowIcon();
+    ASSERT_FALSE(icon.isNull());
+    EXPECT_TRUE(icon.availableSizes().contains(QSize(32, 32)));
+}
+
+TEST_F(MainWindow, CreatesItsControlsInOrderWithTheirGeometryAndVisibility) {
+    struct Expected {
+        const char* name;
+        QRect geometry;
+        bool shown;
+    };
+    static const Expected controls[] = {
+        {"issue_list_button", {8, 8, 72, 32}, false},
+        {"schedule_grid", {0, 0, 168, 488}, true},
+        {"forecast_grid", {168, 0, 688, 488}, true},
+        {"button2", {88, 8, 64, 32}, false},
+    };
+    load();
+    const QList<QWidget*> children = window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    ASSERT_EQ(children.size(), std::size(controls));
+    for (std::size_t i = 0; i < std::size(controls); ++i) {
+        SCOPED_TRACE(controls[i].name);
+        QWidget* child = children[static_cast<qsizetype>(i)];
+        EXPECT_EQ(child->objectName(), controls[i].name);
+        EXPECT_EQ(child->geometry(), controls[i].geometry);
+        EXPECT_EQ(child->isVisible(), controls[i].shown);
+    }
+}
+
+TEST_F(MainWindow, HiddenButtonsCarryTheirCaptionsAndAreNoDefaultButtons) {
+    load();
+    auto* issue_list = qobject_cast<QPushButton*>(unit_widget(issue_list_button));
+    auto* second = qobject_cast<QPushButton*>(unit_widget(button2));
+    ASSERT_NE(issue_list, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(issue_list->text(), QString::fromUtf8("比赛日程"));
+    EXPECT_EQ(second->text(), QString::fromUtf8("按钮"));
+    for (QPushButton* button : {issue_list, second}) {
+        EXPECT_FALSE(button->isDefault());
+        EXPECT_FALSE(button->autoDefault());
+    }
+}
+
+TEST_F(MainWindow, GridsHaveTheirDesignTimeSettings) {
+    struct Expected {
+        const char* name;
+        ControlRef grid;
+        int columns;
+        int column_width;
+    };
+    static const Expected grids[] = {
+        {"schedule_grid", schedule_grid, 2, 80},
+        {"forecast_grid", forecast_grid, 9, 60},
+    };
+    load();
+    for (const Expected& expected : grids) {
+        SCOPED_TRACE(expected.name);
+        GridView& grid = grid_view(expected.grid);
+        EXPECT_EQ(get_unit_property(expected.grid, UnitProperty::row_count), 1);
+        ASSERT_EQ(grid.model()->columnCount(), expected.columns);
+        for (int column = 0; column < expected.columns; ++column) {
+            EXPECT_EQ(grid.columnWidth(column), expected.column_width);
+        }
+        EXPECT_EQ(grid.horizontalHeader()->height(), 24);
+        EXPECT_EQ(grid.verticalHeader()->defaultSectionSize(), 24);
+        EXPECT_EQ(grid.editTriggers(), QAbstractItemView::NoEditTriggers);
+        EXPECT_EQ(grid.selectionBehavior(), QAbstractItemView::SelectRows);
+        EXPECT_EQ(grid.horizontalHeader()->sectionResizeMode(0), QHeaderView::Interactive);
+        EXPECT_EQ(grid.palette().color(QPalette::Highlight), QColor(0, 120, 215));
+        EXPECT_EQ(grid.palette().color(QPalette::HighlightedText), QColor(0, 0, 0));
+        EXPECT_EQ(grid.palette().color(QPalette::Base), QColor(255, 255, 255));
+    }
+}
+
+TEST_F(MainWindow, GivesTheKeyboardFocusToTheScheduleGrid) {
+    load();
+    EXPECT_EQ(window->focusWidget(), unit_widget(schedule_grid));
+}
+
+struct CreationProbe {
+    bool ran = false;
+    bool window_visible = true;
+    bool grids_shown = false;
+    bool buttons_hidden = false;
+};
+CreationProbe creation_probe;
+
+void probe_creation() {
+    QWidget* window = window_widget(main_window);
+    creation_probe.ran = true;
+    creation_probe.window_visible = window->isVisible();
+    creation_probe.grids_shown = unit_widget(schedule_grid)->isVisibleTo(window) &&
+                                 unit_widget(forecast_grid)->isVisibleTo(window);
+    creation_probe.buttons_hidden =
+        unit_widget(issue_list_button)->isHidden() && unit_widget(button2)->isHidden();
+    grid_append_row(schedule_grid, "20240101");
+}
+
+TEST_F(MainWindow, IsShownOnlyAfterTheCreationHandlerHasReturned) {
+    creation_probe = {};
+    load(main_window_form_with({window_unit, EventKind::created, PlainHandler{probe_creation}}));
+    EXPECT_TRUE(creation_probe.ran);
+    EXPECT_FALSE(creation_probe.window_visible);
+    EXPECT_TRUE(creation_probe.grids_shown);
+    EXPECT_TRUE(creation_probe.buttons_hidden);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(grid_get_cell(schedule_grid, 1, 0), "20240101");
+}
+
+void ignore_mouse(int, int, int) {}
+
+TEST(WindowLoading, RefusesFormsItCannotBuild) {
+    struct Case {
+        const char* name;
+        void (*spoil)(WindowDescription& form);
+    };
+    static const Case cases[] = {
+        {"no window id", [](WindowDescription& form) { form.window_id = 0; }},
+        {"no outer size", [](WindowDescription& form) { form.outer_width = 0; }},
+        {"two controls of one unit id",
+         [](WindowDescription& form) { form.controls[3].unit_id = form.controls[0].unit_id; }},
+        {"a control under the window's unit id",
+         [](WindowDescription& form) { form.controls[0].unit_id = window_unit; }},
+        {"a grid without columns",
+         [](WindowDescription& form) { form.controls[1].grid.columns = 0; }},
+        {"an event of a unit that does not exist",
+         [](WindowDescription& form) { form.events[1].unit_id = 99; }},
+        {"a mouse event on a push button",
+         [](WindowDescription& form) {
+             form.events.push_back(
+                 {issue_list_button.unit_id, EventKind::double_click, MouseHandler{ignore_mouse}});
+         }},
+        {"a click on a grid",
+         [](WindowDescription& form) {
+             form.events.push_back(
+                 {schedule_grid.unit_id, EventKind::clicked, PlainHandler{load_issue_list}});
+         }},
+        {"a missing handler",
+         [](WindowDescription& form) { form.events[0].handler = PlainHandler{}; }},
+    };
+    ASSERT_TRUE(can_load_window(main_window_form()));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WindowDescription form = main_window_form();
+        c.spoil(form);
+        EXPECT_FALSE(can_load_window(form));
+    }
+}
+
+TEST_F(MainWindow, IsNotLoadedTwice) {
+    load();
+    EXPECT_FALSE(can_load_window(main_window_form()));
+}
+
+TEST(WindowLoadingDeathTest, AFormThatCannotBeLoadedEndsTheProgramWithItsMessage) {
+    WindowDescription form = main_window_form();
+    form.outer_height = -1;
+    EXPECT_EXIT(load_window(form), testing::ExitedWithCode(1), "载入启动窗口失败");
+}
+
+TEST(RuntimeErrorBoxDeathTest, ShowsTheMessageInAMessageBoxThenEndsTheProgram) {
+    const auto show_and_accept = [] {
+        install_runtime_error_box();
+        QTimer::singleShot(0, [] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (box != nullptr) {
+                std::fprintf(stderr, "box says: %s\n", box->text().toUtf8().constData());
+                box->accept();
+            }
+        });
+        runtime_error("array index out of range");
+    };
+    EXPECT_EXIT(show_and_accept(), testing::ExitedWithCode(1),
+                "box says: array index out of range");
+}
+
+TEST(UnitPropertiesDeathTest, AControlThatIsMissingOrHoldsNoSuchPropertyIsARuntimeError) {
+    const auto on_loaded_window = [](void (*misuse)()) {
+        load_window(main_window_form());
+        misuse();
+    };
+    EXPECT_EXIT(on_loaded_window([] {
+                    get_unit_property({main_window, 99}, UnitProperty::disabled);
+                }),
+                testing::ExitedWithCode(1), "no such control");
+    EXPECT_EXIT(on_loaded_window([] { get_unit_property(button2, UnitProperty::row_count); }),
+                testing::ExitedWithCode(1), "no row count");
+    EXPECT_EXIT(on_loaded_window([] { grid_focus_row(issue_list_button); }),
+                testing::ExitedWithCode(1), "not a grid");
+}
+
+} // namespace

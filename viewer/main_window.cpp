@@ -1,0 +1,119 @@
+#include "viewer/main_window.h"
+
+#include "platform/codepage.h"
+#include "viewer/handlers.h"
+
+#include <QtGlobal>
+
+namespace {
+
+GridSettings grid_of(int columns, int column_width) {
+    return {
+        .columns = columns,
+        .rows = 1,
+        .fixed_rows = 1,
+        .fixed_columns = 0,
+        .row_height = 24,
+        .column_width = column_width,
+        .editable = false,
+        .whole_row_selection = true,
+        .client_edge = true,
+        .resizable_columns = true,
+        .cell_background = 0xFFFFFF,
+        .cell_text = 0x000000,
+        .cell_alignment = CellAlignment::left,
+        .grid_lines = 0xC0C0C0,
+        .header_background = colour_button_face,
+        .header_text = colour_window_text,
+        .selection_background = 0xD77800,
+        .selection_text = 0x000000,
+        .empty_area = 0xFFFFFF,
+        .font = FontChoice::message,
+    };
+}
+
+ControlDescription button_of(ControlRef unit, const char* name, int left, int width,
+                             const char* caption_utf8) {
+    return {
+        .unit_id = unit.unit_id,
+        .name = name,
+        .kind = ControlKind::push_button,
+        .left = left,
+        .top = 8,
+        .width = width,
+        .height = 32,
+        .caption = gbk_from_utf8(caption_utf8),
+        .shown = false,
+        .tab_stop = true,
+        .tab_order = 0,
+        .default_button = false,
+        .grid = {},
+    };
+}
+
+ControlDescription grid_control(ControlRef unit, const char* name, int left, int width,
+                                int tab_order, GridSettings grid) {
+    return {
+        .unit_id = unit.unit_id,
+        .name = name,
+        .kind = ControlKind::grid,
+        .left = left,
+        .top = 0,
+        .width = width,
+        .height = 488,
+        .caption = {},
+        .shown = true,
+        .tab_stop = true,
+        .tab_order = tab_order,
+        .default_button = false,
+        .grid = grid,
+    };
+}
+
+WindowDescription make_main_window_form() {
+    return {
+        .window_id = main_window,
+        .name = "main_window",
+        .caption = gbk_from_utf8("MarlowenV1.2 -- 只供参考，请谨慎使用，后果自负！"),
+        .outer_width = 860,
+        .outer_height = 516,
+        .centred_on_screen = true,
+        .left = 0,
+        .top = 0,
+        .style = style_clip_children | style_caption | style_system_menu | style_minimise_box,
+        .extended_style = 0,
+        .taskbar_button = true,
+        .always_on_top = false,
+        .icon = ":/viewer/icon.png",
+        .background = colour_button_face,
+        .font = FontChoice::default_gui,
+        .esc_closes = true,
+        .controls =
+            {
+                button_of(issue_list_button, "issue_list_button", 8, 72, "比赛日程"),
+                grid_control(schedule_grid, "schedule_grid", 0, 168, 1, grid_of(2, 80)),
+                grid_control(forecast_grid, "forecast_grid", 168, 688, 2, grid_of(9, 60)),
+                button_of(button2, "button2", 88, 64, "按钮"),
+            },
+        .events =
+            {
+                {window_unit, EventKind::created, PlainHandler{on_window_created}},
+                {schedule_grid.unit_id, EventKind::left_button_down,
+                 MouseHandler{on_schedule_grid_mouse_down}},
+                {schedule_grid.unit_id, EventKind::double_click,
+                 MouseHandler{on_schedule_grid_double_click}},
+                {issue_list_button.unit_id, EventKind::clicked, PlainHandler{load_issue_list}},
+                {button2.unit_id, EventKind::clicked, PlainHandler{on_button2_click}},
+            },
+    };
+}
+
+} // namespace
+
+const WindowDescription& main_window_form() {
+    // The icon lives in this static library, whose resources are registered by hand (and not
+    // from inside a namespace, where the macro's declaration would not find them).
+    Q_INIT_RESOURCE(viewer);
+    static const WindowDescription form = make_main_window_form();
+    return form;
+}

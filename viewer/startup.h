@@ -1,0 +1,6 @@
+// The program's start-up routine.
+#pragma once
+
+/// Runs before the main window is loaded; the start-up goes on whatever it returns.
+int startup_routine();
+void empty_routine();
