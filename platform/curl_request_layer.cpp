@@ -1,0 +1,613 @@
+#include "platform/curl_request_layer.h"
+
+#include "platform/types.h"
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cstring>
+#include <curl/curl.h>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr std::uint16_t default_http_port = 80;
+constexpr std::uint16_t default_https_port = 443;
+constexpr std::uint16_t default_proxy_port = 80;
+constexpr std::uint32_t length_from_terminator = 0xFFFFFFFF;
+// WinINet never sends a loopback request to a proxy.
+constexpr const char* loopback_hosts = "localhost,127.0.0.0/8,::1";
+
+void init_curl_once() {
+    static const bool initialised = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+    (void)initialised; // a failed init shows later as failing transfers
+}
+
+char ascii_lower(char c) {
+    return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+}
+
+bool equal_ignoring_case(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return ascii_lower(x) == ascii_lower(y);
+           });
+}
+
+bool starts_with_ignoring_case(std::string_view text, std::string_view prefix) {
+    return text.size() >= prefix.size() &&
+           equal_ignoring_case(text.substr(0, prefix.size()), prefix);
+}
+
+std::string_view trim(std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) {
+        text.remove_prefix(1);
+    }
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) {
+        text.remove_suffix(1);
+    }
+    return text;
+}
+
+/// A header line as the caller wrote it, with its name and whether it has a value.
+struct HeaderLine {
+    std::string text;
+    std::string_view name() const { return trim(std::string_view(text).substr(0, text.find(':'))); }
+    bool has_value() const {
+        auto colon = text.find(':');
+        return colon != std::string::npos &&
+               !trim(std::string_view(text).substr(colon + 1)).empty();
+    }
+};
+
+/// Lines end at LF, with or without CR before it, so that no line handed on holds a line end.
+std::vector<HeaderLine> split_header_text(std::string_view text) {
+    std::vector<HeaderLine> lines;
+    while (!text.empty()) {
+        auto end = text.find('\n');
+        auto line = text.substr(0, end);
+        if (!line.empty() && line.back() == '\r') {
+            line.remove_suffix(1);
+        }
+        if (!line.empty()) {
+            lines.push_back({std::string(line)});
+        }
+        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    }
+    return lines;
+}
+
+bool has_line(const std::vector<HeaderLine>& lines, std::string_view name) {
+    return std::any_of(lines.begin(), lines.end(), [&](const HeaderLine& line) {
+        return equal_ignoring_case(line.name(), name);
+    });
+}
+
+/// Proxy URLs for curl by the scheme they serve; empty means direct.
+struct ProxyRoutes {
+    std::string for_http;
+    std::string for_https;
+};
+
+std::string proxy_url(std::string_view server) {
+    if (starts_with_ignoring_case(server, "http://")) {
+        server.remove_prefix(7);
+    }
+    server = server.substr(0, server.find('/'));
+    auto host_end = server.starts_with('[') ? server.find(']') : server.rfind(':');
+    auto colon =
+        host_end == std::string_view::npos ? std::string_view::npos : server.find(':', host_end);
+    std::string url = "http://" + std::string(server.substr(0, colon));
+    if (colon == std::string_view::npos || colon + 1 == server.size()) {
+        url += ":" + std::to_string(default_proxy_port);
+    } else {
+        url += server.substr(colon);
+    }
+    return url;
+}
+
+/// WinINet's proxy list: "http=host:port" serves plain http only, "https=host:port" https,
+/// a bare "host:port" every scheme not named; entries are separated by spaces or ";".
+ProxyRoutes parse_proxy_list(std::string_view list) {
+    ProxyRoutes routes;
+    std::string any;
+    while (!list.empty()) {
+        auto end = list.find_first_of(" ;");
+        auto entry = list.substr(0, end);
+        list.remove_prefix(end == std::string_view::npos ? list.size() : end + 1);
+        if (entry.empty()) {
+            continue;
+        }
+        auto equals = entry.find('=');
+        if (equals == std::string_view::npos) {
+            any = proxy_url(entry);
+        } else if (equal_ignoring_case(entry.substr(0, equals), "http")) {
+            routes.for_http = proxy_url(entry.substr(equals + 1));
+        } else if (equal_ignoring_case(entry.substr(0, equals), "https")) {
+            routes.for_https = proxy_url(entry.substr(equals + 1));
+        }
+    }
+    if (routes.for_http.empty()) {
+        routes.for_http = any;
+    }
+    if (routes.for_https.empty()) {
+        routes.for_https = any;
+    }
+    return routes;
+}
+
+/// Spaces and control bytes cannot stand in a URL that curl takes.
+std::string escape_object_name(std::string_view object) {
+    std::string escaped = object.starts_with('/') ? "" : "/";
+    for (char c : object) {
+        auto byte = static_cast<unsigned char>(c);
+        if (byte <= 0x20 || byte == 0x7F) {
+            constexpr char hex[] = "0123456789ABCDEF";
+            escaped += '%';
+            escaped += hex[byte >> 4];
+            escaped += hex[byte & 0xF];
+        } else {
+            escaped += c;
+        }
+    }
+    return escaped;
+}
+
+/// The process-wide cookie store, as WinINet keeps one per process.
+class CookieShare {
+  public:
+    CookieShare() : share_(curl_share_init()) {
+        curl_share_setopt(share_, CURLSHOPT_LOCKFUNC, &CookieShare::lock);
+        curl_share_setopt(share_, CURLSHOPT_UNLOCKFUNC, &CookieShare::unlock);
+        curl_share_setopt(share_, CURLSHOPT_USERDATA, this);
+        curl_share_setopt(share_, CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE);
+    }
+    ~CookieShare() { curl_share_cleanup(share_); }
+    CookieShare(const CookieShare&) = delete;
+    CookieShare& operator=(const CookieShare&) = delete;
+
+    CURLSH* get() const { return share_; }
+
+  private:
+    static void lock(CURL*, curl_lock_data data, curl_lock_access, void* self) {
+        static_cast<CookieShare*>(self)->mutexes_[data].lock();
+    }
+    static void unlock(CURL*, curl_lock_data data, void* self) {
+        static_cast<CookieShare*>(self)->mutexes_[data].unlock();
+    }
+
+    CURLSH* share_;
+    std::array<std::mutex, CURL_LOCK_DATA_LAST> mutexes_;
+};
+
+CURLSH* cookie_share() {
+    static CookieShare share;
+    return share.get();
+}
+
+struct EasyCleanup {
+    void operator()(CURL* easy) const { curl_easy_cleanup(easy); }
+};
+using Easy = std::unique_ptr<CURL, EasyCleanup>;
+
+struct ListCleanup {
+    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+using HeaderList = std::unique_ptr<curl_slist, ListCleanup>;
+
+void append(HeaderList& list, const std::string& line) {
+    curl_slist* grown = curl_slist_append(list.get(), line.c_str());
+    if (grown) {
+        list.release();
+        list.reset(grown);
+    }
+}
+
+/// The lines for curl: the caller's in order (a line without value written "Name;", which curl
+/// sends as "Name:"), then "Name:" entries that take out curl's own lines.
+HeaderList curl_header_list(const std::vector<HeaderLine>& lines) {
+    HeaderList list;
+    for (const auto& line : lines) {
+        if (line.text.find(':') == std::string::npos) {
+            continue;
+        }
+        append(list, line.has_value() ? line.text : std::string(line.name()) + ";");
+    }
+    for (const char* own : {"Accept", "Content-Type", "Expect"}) {
+        if (!has_line(lines, own)) {
+            append(list, std::string(own) + ":");
+        }
+    }
+    return list;
+}
+
+/// What one request/response exchange gathers through curl's callbacks.
+struct Exchange {
+    ByteSet body;
+    std::string block; ///< the current response's status and header lines
+    int status = 0;
+    bool block_complete = false;
+    bool connected = false;
+    Clock::time_point last_activity;
+    curl_off_t uploaded = 0;
+    std::chrono::milliseconds silence_limit{0};
+};
+
+size_t on_header(char* data, size_t size, size_t count, void* user) {
+    auto& exchange = *static_cast<Exchange*>(user);
+    exchange.last_activity = Clock::now();
+    std::string_view line(data, size * count);
+    if (line.ends_with('\n')) {
+        line.remove_suffix(1);
+    }
+    if (line.ends_with('\r')) {
+        line.remove_suffix(1);
+    }
+    // Each response (1xx and redirects included) starts again at its status line.
+    if (line.starts_with("HTTP/")) {
+        exchange.block.clear();
+        exchange.block_complete = false;
+        auto code = line.find(' ');
+        exchange.status = code == std::string_view::npos ? 0 : std::atoi(line.data() + code + 1);
+    } else if (exchange.block_complete) {
+        return size * count; // trailers after a chunked body
+    } else if (line.empty()) {
+        exchange.block_complete = true;
+        return size * count;
+    }
+    exchange.block.append(line);
+    exchange.block += "\r\n";
+    return size * count;
+}
+
+size_t on_body(char* data, size_t size, size_t count, void* user) {
+    auto& exchange = *static_cast<Exchange*>(user);
+    exchange.last_activity = Clock::now();
+    exchange.body.insert(exchange.body.end(), data, data + size * count);
+    return size * count;
+}
+
+int on_connected(void* user, char*, char*, int, int) {
+    auto& exchange = *static_cast<Exchange*>(user);
+    exchange.connected = true;
+    exchange.last_activity = Clock::now();
+    return CURL_PREREQFUNC_OK;
+}
+
+/// Counts the silence since the last byte; curl's own speed limit averages and fires late.
+int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t uploaded) {
+    auto& exchange = *static_cast<Exchange*>(user);
+    auto now = Clock::now();
+    if (uploaded != exchange.uploaded) {
+        exchange.uploaded = uploaded;
+        exchange.last_activity = now;
+    }
+    return exchange.connected && now - exchange.last_activity > exchange.silence_limit ? 1 : 0;
+}
+
+/// One hop of a request, as the layer follows redirects itself.
+struct Hop {
+    std::string url;
+    bool secure = false;
+    std::string verb;
+    std::vector<HeaderLine> lines;
+    std::string_view body;
+};
+
+struct Settings {
+    std::string agent;
+    ProxyRoutes proxy;
+    std::uint32_t flags = 0;
+    CurlLimits limits;
+};
+
+/// Runs one exchange; false when no whole response head arrived.
+bool run_hop(CURL* easy, const Hop& hop, const Settings& settings, Exchange& exchange) {
+    curl_easy_reset(easy);
+    exchange.silence_limit = settings.limits.receive_timeout;
+    exchange.last_activity = Clock::now();
+    HeaderList headers = curl_header_list(hop.lines);
+    const std::string& proxy = hop.secure ? settings.proxy.for_https : settings.proxy.for_http;
+
+    curl_easy_setopt(easy, CURLOPT_URL, hop.url.c_str());
+    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1));
+    curl_easy_setopt(easy, CURLOPT_PATH_AS_IS, 1L);
+    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers.get());
+    if (!settings.agent.empty()) {
+        curl_easy_setopt(easy, CURLOPT_USERAGENT, settings.agent.c_str());
+    }
+    curl_easy_setopt(easy, CURLOPT_PROXY, proxy.c_str());
+    curl_easy_setopt(easy, CURLOPT_NOPROXY, loopback_hosts);
+    curl_easy_setopt(easy, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+    if (!(settings.flags & INTERNET_FLAG_NO_COOKIES)) {
+        curl_easy_setopt(easy, CURLOPT_SHARE, cookie_share());
+        curl_easy_setopt(easy, CURLOPT_COOKIEFILE, "");
+    }
+    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS,
+                     long(settings.limits.connect_timeout.count()));
+
+    if (hop.verb == "HEAD") {
+        curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
+    } else if (!hop.body.empty() || hop.verb == "POST" || hop.verb == "PUT") {
+        curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(hop.body.size()));
+        curl_easy_setopt(easy, CURLOPT_POSTFIELDS, hop.body.empty() ? "" : hop.body.data());
+    }
+    if (hop.verb != "GET" && hop.verb != "POST" && hop.verb != "HEAD") {
+        curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, hop.verb.c_str());
+    }
+
+    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &on_header);
+    curl_easy_setopt(easy, CURLOPT_HEADERDATA, &exchange);
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &on_body);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &exchange);
+    curl_easy_setopt(easy, CURLOPT_PREREQFUNCTION, &on_connected);
+    curl_easy_setopt(easy, CURLOPT_PREREQDATA, &exchange);
+    curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &on_progress);
+    curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &exchange);
+    curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+
+    CURLcode result = curl_easy_perform(easy);
+    // A body cut short still counts: the head came, and the reads hand out what arrived.
+    return result == CURLE_OK || (exchange.block_complete && exchange.status >= 200);
+}
+
+bool is_redirect(int status) {
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+/// The final exchange of a request; nullopt when the send fails.
+std::optional<Exchange> run_request(Hop hop, const Settings& settings) {
+    Easy easy(curl_easy_init());
+    if (!easy) {
+        return std::nullopt;
+    }
+    for (int hops = 0;; ++hops) {
+        Exchange exchange;
+        if (!run_hop(easy.get(), hop, settings, exchange)) {
+            return std::nullopt;
+        }
+        const char* location = nullptr;
+        curl_easy_getinfo(easy.get(), CURLINFO_REDIRECT_URL, &location);
+        if (!is_redirect(exchange.status) || !location ||
+            (settings.flags & INTERNET_FLAG_NO_AUTO_REDIRECT)) {
+            return exchange;
+        }
+        if (hops == settings.limits.max_redirects) {
+            return std::nullopt;
+        }
+        std::string_view next(location);
+        bool next_secure = starts_with_ignoring_case(next, "https://");
+        if (!next_secure && !starts_with_ignoring_case(next, "http://")) {
+            return std::nullopt;
+        }
+        if (hop.secure && !next_secure) {
+            return std::nullopt;
+        }
+        if (!hop.secure && next_secure &&
+            !(settings.flags & INTERNET_FLAG_IGNORE_REDIRECT_TO_HTTPS)) {
+            return std::nullopt;
+        }
+        bool to_get = (exchange.status == 303 && hop.verb != "HEAD") ||
+                      ((exchange.status == 301 || exchange.status == 302) && hop.verb == "POST");
+        if (to_get) {
+            hop.verb = "GET";
+            hop.body = {};
+            std::erase_if(hop.lines, [](const HeaderLine& line) {
+                return equal_ignoring_case(line.name(), "Content-Length") ||
+                       equal_ignoring_case(line.name(), "Content-Type");
+            });
+        }
+        hop.url = location;
+        hop.secure = next_secure;
+    }
+}
+
+} // namespace
+
+struct CurlRequestLayer::Handle {
+    enum class Kind { internet, connect, request };
+
+    Kind kind = Kind::internet;
+    InternetHandle parent = 0;
+    Settings settings;
+    std::string host;
+    int port = 0;
+    std::string verb;
+    std::string object;
+
+    bool sent = false;
+    ByteSet body;
+    std::size_t read_position = 0;
+    std::string raw_headers;
+};
+
+CurlRequestLayer::CurlRequestLayer(CurlLimits limits) : limits_(limits) {
+    init_curl_once();
+}
+
+CurlRequestLayer::~CurlRequestLayer() = default;
+
+std::shared_ptr<CurlRequestLayer::Handle> CurlRequestLayer::find(InternetHandle handle) const {
+    std::lock_guard lock(mutex_);
+    auto found = handles_.find(handle);
+    return found == handles_.end() ? nullptr : found->second;
+}
+
+InternetHandle CurlRequestLayer::add(std::shared_ptr<Handle> handle) {
+    std::lock_guard lock(mutex_);
+    InternetHandle id = next_handle_++;
+    handles_.emplace(id, std::move(handle));
+    return id;
+}
+
+std::size_t CurlRequestLayer::open_handle_count() const {
+    std::lock_guard lock(mutex_);
+    return handles_.size();
+}
+
+InternetHandle CurlRequestLayer::InternetOpenA(const char* agent, std::uint32_t access_type,
+                                               const char* proxy, const char*, std::uint32_t) {
+    auto handle = std::make_shared<Handle>();
+    handle->settings.agent = agent ? agent : "";
+    handle->settings.limits = limits_;
+    if (access_type == INTERNET_OPEN_TYPE_PROXY && proxy) {
+        handle->settings.proxy = parse_proxy_list(proxy);
+    }
+    return add(std::move(handle));
+}
+
+InternetHandle CurlRequestLayer::InternetConnectA(InternetHandle internet, const char* server_name,
+                                                  int server_port, const char*, const char*,
+                                                  std::uint32_t service, std::uint32_t,
+                                                  std::uintptr_t) {
+    auto parent = find(internet);
+    if (!parent || parent->kind != Handle::Kind::internet || !server_name || !*server_name ||
+        service != INTERNET_SERVICE_HTTP || server_port < 0 || server_port > 65535) {
+        return 0;
+    }
+    auto handle = std::make_shared<Handle>();
+    handle->kind = Handle::Kind::connect;
+    handle->parent = internet;
+    handle->settings = parent->settings;
+    handle->host = server_name;
+    handle->port = server_port;
+    return add(std::move(handle));
+}
+
+InternetHandle CurlRequestLayer::HttpOpenRequestA(InternetHandle connect, const char* verb,
+                                                  const char* object_name, const char*, const char*,
+                                                  const char* const*, std::uint32_t flags,
+                                                  std::uintptr_t) {
+    auto parent = find(connect);
+    if (!parent || parent->kind != Handle::Kind::connect) {
+        return 0;
+    }
+    auto handle = std::make_shared<Handle>();
+    handle->kind = Handle::Kind::request;
+    handle->parent = connect;
+    handle->settings = parent->settings;
+    handle->settings.flags = flags;
+    handle->host = parent->host;
+    handle->port = parent->port;
+    handle->verb = verb && *verb ? verb : "GET";
+    handle->object = object_name ? object_name : "";
+    return add(std::move(handle));
+}
+
+bool CurlRequestLayer::HttpSendRequestA(InternetHandle request, const char* headers,
+                                        std::uint32_t headers_length, const void* optional,
+                                        std::uint32_t optional_length) {
+    auto handle = find(request);
+    if (!handle || handle->kind != Handle::Kind::request) {
+        return false;
+    }
+    handle->sent = false;
+    handle->body.clear();
+    handle->read_position = 0;
+    handle->raw_headers.clear();
+
+    Hop hop;
+    hop.secure = (handle->settings.flags & INTERNET_FLAG_SECURE) != 0;
+    int port = handle->port != 0 ? handle->port
+               : hop.secure      ? default_https_port
+                                 : default_http_port;
+    bool bare_ipv6 = handle->host.find(':') != std::string::npos && !handle->host.starts_with('[');
+    hop.url = std::string(hop.secure ? "https://" : "http://") + (bare_ipv6 ? "[" : "") +
+              handle->host + (bare_ipv6 ? "]" : "") + ":" + std::to_string(port) +
+              escape_object_name(handle->object);
+    hop.verb = handle->verb;
+    if (headers) {
+        auto length = headers_length == length_from_terminator ? std::strlen(headers)
+                                                               : std::size_t(headers_length);
+        hop.lines = split_header_text(std::string_view(headers, length));
+    }
+    if (optional && optional_length > 0) {
+        hop.body = std::string_view(static_cast<const char*>(optional), optional_length);
+    }
+
+    auto exchange = run_request(std::move(hop), handle->settings);
+    if (!exchange) {
+        return false;
+    }
+    handle->sent = true;
+    handle->body = std::move(exchange->body);
+    handle->raw_headers = std::move(exchange->block) + "\r\n";
+    return true;
+}
+
+bool CurlRequestLayer::InternetReadFile(InternetHandle file, void* buffer,
+                                        std::uint32_t bytes_to_read, std::uint32_t* bytes_read) {
+    if (bytes_read) {
+        *bytes_read = 0;
+    }
+    auto handle = find(file);
+    if (!handle || !handle->sent || !bytes_read || (!buffer && bytes_to_read > 0)) {
+        return false;
+    }
+    auto count = std::min<std::size_t>(bytes_to_read, handle->body.size() - handle->read_position);
+    if (count > 0) {
+        std::memcpy(buffer, handle->body.data() + handle->read_position, count);
+    }
+    handle->read_position += count;
+    *bytes_read = std::uint32_t(count);
+    return true;
+}
+
+bool CurlRequestLayer::HttpQueryInfoA(InternetHandle request, std::uint32_t info_level,
+                                      void* buffer, std::uint32_t* buffer_length, std::uint32_t*) {
+    auto handle = find(request);
+    if (!handle || !handle->sent || info_level != HTTP_QUERY_RAW_HEADERS_CRLF || !buffer_length) {
+        return false;
+    }
+    const std::string& raw = handle->raw_headers;
+    if (!buffer || *buffer_length < raw.size() + 1) {
+        *buffer_length = std::uint32_t(raw.size() + 1);
+        return false;
+    }
+    std::memcpy(buffer, raw.c_str(), raw.size() + 1);
+    *buffer_length = std::uint32_t(raw.size());
+    return true;
+}
+
+bool CurlRequestLayer::InternetCloseHandle(InternetHandle handle) {
+    std::lock_guard lock(mutex_);
+    auto found = handles_.find(handle);
+    if (found == handles_.end()) {
+        return false;
+    }
+    // Children have larger ids than their parents, so one pass finds every descendant.
+    std::vector<InternetHandle> closing{handle};
+    for (auto it = std::next(found); it != handles_.end(); ++it) {
+        if (std::find(closing.begin(), closing.end(), it->second->parent) != closing.end()) {
+            closing.push_back(it->first);
+        }
+    }
+    for (auto id : closing) {
+        handles_.erase(id);
+    }
+    return true;
+}
+
+namespace {
+
+std::atomic<RequestLayer*> replacement_layer{nullptr};
+
+} // namespace
+
+RequestLayer& request_layer() {
+    if (RequestLayer* layer = replacement_layer.load()) {
+        return *layer;
+    }
+    static CurlRequestLayer layer;
+    return layer;
+}
+
+void set_request_layer(RequestLayer* layer) {
+    replacement_layer.store(layer);
+}

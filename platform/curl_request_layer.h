@@ -1,0 +1,59 @@
+// The request layer on libcurl: WinINet's handles and calls, one easy transfer per send.
+#pragma once
+
+#include "platform/inet.h"
+
+#include <chrono>
+#include <cstddef>
+#include <map>
+#include <memory>
+#include <mutex>
+
+/// WinINet's defaults; a test may shorten them.
+struct CurlLimits {
+    std::chrono::milliseconds connect_timeout = std::chrono::seconds(60);
+    /// How long the server may stay silent once the connection stands.
+    std::chrono::milliseconds receive_timeout = std::chrono::seconds(30);
+    int max_redirects = 10;
+};
+
+/// The referrer, accept types, version (always HTTP/1.1) and user name of the calls are not
+/// used; the RELOAD and NEED_FILE flags change nothing, as the layer keeps no cache.
+class CurlRequestLayer : public RequestLayer {
+  public:
+    explicit CurlRequestLayer(CurlLimits limits = {});
+    ~CurlRequestLayer() override;
+
+    InternetHandle InternetOpenA(const char* agent, std::uint32_t access_type, const char* proxy,
+                                 const char* proxy_bypass, std::uint32_t flags) override;
+    InternetHandle InternetConnectA(InternetHandle internet, const char* server_name,
+                                    int server_port, const char* user_name, const char* password,
+                                    std::uint32_t service, std::uint32_t flags,
+                                    std::uintptr_t context) override;
+    InternetHandle HttpOpenRequestA(InternetHandle connect, const char* verb,
+                                    const char* object_name, const char* version,
+                                    const char* referrer, const char* const* accept_types,
+                                    std::uint32_t flags, std::uintptr_t context) override;
+    bool HttpSendRequestA(InternetHandle request, const char* headers, std::uint32_t headers_length,
+                          const void* optional, std::uint32_t optional_length) override;
+    bool InternetReadFile(InternetHandle file, void* buffer, std::uint32_t bytes_to_read,
+                          std::uint32_t* bytes_read) override;
+    bool HttpQueryInfoA(InternetHandle request, std::uint32_t info_level, void* buffer,
+                        std::uint32_t* buffer_length, std::uint32_t* index) override;
+    /// Closing a handle closes the handles opened beneath it too.
+    bool InternetCloseHandle(InternetHandle handle) override;
+
+    /// Handles opened and not yet closed.
+    std::size_t open_handle_count() const;
+
+    struct Handle;
+
+  private:
+    std::shared_ptr<Handle> find(InternetHandle handle) const;
+    InternetHandle add(std::shared_ptr<Handle> handle);
+
+    CurlLimits limits_;
+    mutable std::mutex mutex_;
+    std::map<InternetHandle, std::shared_ptr<Handle>> handles_;
+    InternetHandle next_handle_ = 1;
+};

@@ -1,0 +1,610 @@
+#include "platform/curl_request_layer.h"
+#include "tests/support/loopback_server.h"
+
+#include <arpa/inet.h>
+#include <cstdlib>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace {
+
+using namespace std::chrono_literals;
+using Lines = std::vector<std::string>;
+
+constexpr std::uint32_t plain_flags =
+    INTERNET_FLAG_RELOAD | INTERNET_FLAG_NEED_FILE | INTERNET_FLAG_IGNORE_REDIRECT_TO_HTTPS;
+
+/// One request through the layer's calls, in the order the request routine makes them.
+struct Call {
+    std::string host = "127.0.0.1";
+    int port = 0;
+    const char* agent = "Tool/1";
+    const char* proxy = nullptr;
+    std::string verb = "GET";
+    std::string object = "/";
+    std::string headers = {};
+    std::string body = {};
+    std::uint32_t flags = plain_flags | INTERNET_FLAG_NO_COOKIES;
+    std::uint32_t piece = 1024;
+};
+
+struct Outcome {
+    bool sent = false;
+    std::string body;
+    std::string headers; ///< empty when the query failed
+    std::vector<std::uint32_t> read_counts;
+};
+
+Outcome perform(CurlRequestLayer& layer, const Call& call) {
+    InternetHandle internet =
+        call.proxy
+            ? layer.InternetOpenA(call.agent, INTERNET_OPEN_TYPE_PROXY, call.proxy, "", 0)
+            : layer.InternetOpenA(call.agent, INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0);
+    InternetHandle connect = layer.InternetConnectA(internet, call.host.c_str(), call.port, nullptr,
+                                                    nullptr, INTERNET_SERVICE_HTTP, 0, 0);
+    InternetHandle request = layer.HttpOpenRequestA(connect, call.verb.c_str(), call.object.c_str(),
+                                                    "HTTP/1.1", nullptr, nullptr, call.flags, 0);
+    EXPECT_NE(request, 0u);
+    Outcome outcome;
+    outcome.sent = layer.HttpSendRequestA(
+        request, call.headers.empty() ? nullptr : call.headers.c_str(),
+        std::uint32_t(call.headers.size()), call.body.empty() ? nullptr : call.body.data(),
+        std::uint32_t(call.body.size()));
+    std::vector<char> buffer(call.piece);
+    for (;;) {
+        std::uint32_t count = 99;
+        layer.InternetReadFile(request, buffer.data(), call.piece, &count);
+        outcome.read_counts.push_back(count);
+        if (count == 0) {
+            break;
+        }
+        outcome.body.append(buffer.data(), count);
+    }
+    std::string headers(64 * 1024, ' ');
+    auto length = std::uint32_t(headers.size());
+    if (layer.HttpQueryInfoA(request, HTTP_QUERY_RAW_HEADERS_CRLF, headers.data(), &length,
+                             nullptr)) {
+        outcome.headers = headers.substr(0, length);
+    }
+    layer.InternetCloseHandle(request);
+    layer.InternetCloseHandle(connect);
+    layer.InternetCloseHandle(internet);
+    return outcome;
+}
+
+class CurlRequestLayerTest : public ::testing::Test {
+  protected:
+    void TearDown() override { EXPECT_EQ(layer.open_handle_count(), 0u); }
+
+    Call call_to(const LoopbackServer& server) const {
+        Call call;
+        call.host = server.address();
+        call.port = server.port();
+        return call;
+    }
+
+    CurlRequestLayer layer;
+    LoopbackServer server;
+};
+
+TEST_F(CurlRequestLayerTest, HeaderLinesGoOutAsGivenInOrderAfterHost) {
+    server.script(Reply::http(200));
+    Call call = call_to(server);
+    call.object = "/a b?q=\xD6\xD0";
+    call.headers = "\r\nAccept: text/html\r\nX-B: 2\r\n\r\nX-A: 1\r\nX-A: 2\r\nX-Empty:\r\n"
+                   "Accept-Language: zh-cn\r\n";
+    ASSERT_TRUE(perform(layer, call).sent);
+
+    RecordedRequest request = server.request(0);
+    EXPECT_EQ(request.request_line, "GET /a%20b?q=\xD6\xD0 HTTP/1.1");
+    EXPECT_EQ(request.header_lines,
+              (Lines{"Host: " + server.host_port(), "User-Agent: Tool/1", "Accept: text/html",
+                     "X-B: 2", "X-A: 1", "X-A: 2", "X-Empty:", "Accept-Language: zh-cn"}));
+}
+
+TEST_F(CurlRequestLayerTest, AgentBecomesUserAgentUnlessTheHeadersHoldOne) {
+    struct Row {
+        const char* name;
+        const char* agent;
+        std::string headers;
+        Lines user_agents;
+    };
+    const Row rows[] = {
+        {"agent alone", "Tool/1", "", {"Tool/1"}},
+        {"custom line wins", "Tool/1", "User-Agent: Mine/2", {"Mine/2"}},
+        {"null agent sends none", nullptr, "", {}},
+        {"empty agent sends none", "", "", {}},
+        {"null agent with custom line", nullptr, "User-Agent: Mine/2", {"Mine/2"}},
+    };
+    for (std::size_t i = 0; i < std::size(rows); ++i) {
+        const Row& row = rows[i];
+        SCOPED_TRACE(row.name);
+        server.script(Reply::http(200));
+        Call call = call_to(server);
+        call.agent = row.agent;
+        call.headers = row.headers;
+        ASSERT_TRUE(perform(layer, call).sent);
+        EXPECT_EQ(server.request(i).header_values("User-Agent"), row.user_agents);
+    }
+}
+
+TEST_F(CurlRequestLayerTest, VerbsAndBodiesGoOutExactly) {
+    struct Row {
+        const char* verb;
+        std::string headers;
+        std::string body;
+        Lines expected_lines; ///< after Host and User-Agent
+    };
+    const std::string binary("a\0b\xFF\r\n", 6);
+    const Row rows[] = {
+        {"GET", "", "", {}},
+        {"POST", "", "a=1&b=2", {"Content-Length: 7"}},
+        {"POST",
+         "Content-Type: text/plain",
+         binary,
+         {"Content-Type: text/plain", "Content-Length: 6"}},
+        {"POST", "", "", {"Content-Length: 0"}},
+        {"PUT", "", "a=1", {"Content-Length: 3"}},
+        {"DELETE", "", "", {}},
+        {"OPTIONS", "", "", {}},
+        {"post", "", "x", {"Content-Length: 1"}},
+        {"HEAD", "", "", {}},
+    };
+    for (std::size_t i = 0; i < std::size(rows); ++i) {
+        const Row& row = rows[i];
+        SCOPED_TRACE(row.verb + (" " + std::to_string(i)));
+        // A HEAD answer announces a body that never comes; the layer must not wait for it.
+        server.script(Reply::raw("HTTP/1.1 200 OK\r\nContent-Length: 4\r\n\r\n" +
+                                 std::string(row.verb == std::string("HEAD") ? "" : "done")));
+        Call call = call_to(server);
+        call.verb = row.verb;
+        call.headers = row.headers;
+        call.body = row.body;
+        Outcome outcome = perform(layer, call);
+        ASSERT_TRUE(outcome.sent);
+        EXPECT_EQ(outcome.body, row.verb == std::string("HEAD") ? "" : "done");
+
+        RecordedRequest request = server.request(i);
+        EXPECT_EQ(request.method(), row.verb);
+        Lines expected{"Host: " + server.host_port(), "User-Agent: Tool/1"};
+        expected.insert(expected.end(), row.expected_lines.begin(), row.expected_lines.end());
+        EXPECT_EQ(request.header_lines, expected);
+        EXPECT_EQ(request.body, row.body);
+    }
+}
+
+TEST_F(CurlRequestLayerTest, ReadsHandOutPiecesOfTheSizeAsked) {
+    std::string body(2500, 'x');
+    for (std::size_t i = 0; i < body.size(); ++i) {
+        body[i] = char('a' + i % 26);
+    }
+    server.script(Reply::http(200, {}, body));
+    Outcome outcome = perform(layer, call_to(server));
+    EXPECT_EQ(outcome.body, body);
+    EXPECT_EQ(outcome.read_counts, (std::vector<std::uint32_t>{1024, 1024, 452, 0}));
+}
+
+TEST_F(CurlRequestLayerTest, LargeBodyIsReadWhole) {
+    std::string body(50 * 1024 * 1024, '\0');
+    for (std::size_t i = 0; i < body.size(); i += 4096) {
+        body[i] = char(i / 4096);
+    }
+    server.script(Reply::http(200, {}, body));
+    Call call = call_to(server);
+    call.piece = 64 * 1024;
+    Outcome outcome = perform(layer, call);
+    ASSERT_EQ(outcome.body.size(), body.size());
+    EXPECT_TRUE(outcome.body == body);
+}
+
+TEST_F(CurlRequestLayerTest, SlowAnswerArrivesWhole) {
+    std::string answer = "HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\n0123456789";
+    server.script(Reply::slowly(answer, 7, 10ms));
+    EXPECT_EQ(perform(layer, call_to(server)).body, "0123456789");
+}
+
+TEST_F(CurlRequestLayerTest, RawHeadersHoldTheFinalBlockWithCrLf) {
+    struct Row {
+        const char* name;
+        std::string answer;
+        std::string headers;
+    };
+    const Row rows[] = {
+        {"plain", "HTTP/1.1 200 OK\r\nX-A: 1\r\nContent-Length: 2\r\n\r\nok",
+         "HTTP/1.1 200 OK\r\nX-A: 1\r\nContent-Length: 2\r\n\r\n"},
+        {"bare LF", "HTTP/1.1 200 OK\nX-A: 1\nContent-Length: 2\n\nok",
+         "HTTP/1.1 200 OK\r\nX-A: 1\r\nContent-Length: 2\r\n\r\n"},
+        {"interim answer dropped",
+         "HTTP/1.1 100 Continue\r\nX-Early: 1\r\n\r\nHTTP/1.1 200 OK\r\nContent-Length: "
+         "2\r\n\r\nok",
+         "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\n"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        server.script(Reply::raw(row.answer));
+        Outcome outcome = perform(layer, call_to(server));
+        EXPECT_EQ(outcome.headers, row.headers);
+        EXPECT_EQ(outcome.body, "ok");
+    }
+}
+
+TEST_F(CurlRequestLayerTest, HeaderBufferTooSmallIsLeftUntouched) {
+    server.script(Reply::http(200, {"X-A: 1"}));
+    const std::string raw = "HTTP/1.1 200 OK\r\nX-A: 1\r\nContent-Length: 0\r\n\r\n";
+    InternetHandle internet =
+        layer.InternetOpenA("Tool/1", INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0);
+    InternetHandle connect = layer.InternetConnectA(internet, "127.0.0.1", server.port(), nullptr,
+                                                    nullptr, INTERNET_SERVICE_HTTP, 0, 0);
+    InternetHandle request = layer.HttpOpenRequestA(connect, "GET", "/", "HTTP/1.1", nullptr,
+                                                    nullptr, INTERNET_FLAG_NO_COOKIES, 0);
+    ASSERT_TRUE(layer.HttpSendRequestA(request, nullptr, 0, nullptr, 0));
+
+    std::string buffer(raw.size() + 1, '#');
+    auto length = std::uint32_t(raw.size());
+    EXPECT_FALSE(layer.HttpQueryInfoA(request, HTTP_QUERY_RAW_HEADERS_CRLF, buffer.data(), &length,
+                                      nullptr));
+    EXPECT_EQ(buffer, std::string(raw.size() + 1, '#'));
+    EXPECT_EQ(length, raw.size() + 1);
+
+    EXPECT_TRUE(layer.HttpQueryInfoA(request, HTTP_QUERY_RAW_HEADERS_CRLF, buffer.data(), &length,
+                                     nullptr));
+    EXPECT_EQ(buffer, raw + '\0');
+    EXPECT_EQ(length, raw.size());
+
+    layer.InternetCloseHandle(request);
+    layer.InternetCloseHandle(connect);
+    layer.InternetCloseHandle(internet);
+}
+
+TEST_F(CurlRequestLayerTest, RedirectIsFollowedAndOnlyTheFinalAnswerComesBack) {
+    server.script(Reply::http(302, {"Location: /next", "Set-Cookie: hop=1"}, "moved"));
+    server.script(Reply::http(200, {"X-Final: 1"}, "final"));
+    Outcome outcome = perform(layer, call_to(server));
+    EXPECT_EQ(outcome.body, "final");
+    EXPECT_EQ(outcome.headers, "HTTP/1.1 200 OK\r\nX-Final: 1\r\nContent-Length: 5\r\n\r\n");
+    EXPECT_EQ(server.request(1).target(), "/next");
+}
+
+TEST_F(CurlRequestLayerTest, RedirectIsNotFollowedWithTheFlag) {
+    server.script(Reply::http(302, {"Location: /next"}, "moved"));
+    Call call = call_to(server);
+    call.flags |= INTERNET_FLAG_NO_AUTO_REDIRECT;
+    Outcome outcome = perform(layer, call);
+    EXPECT_EQ(outcome.body, "moved");
+    EXPECT_EQ(outcome.headers,
+              "HTTP/1.1 302 Found\r\nLocation: /next\r\nContent-Length: 5\r\n\r\n");
+    EXPECT_EQ(server.requests().size(), 1u);
+}
+
+TEST_F(CurlRequestLayerTest, RedirectThatTurnsPostIntoGetDropsTheBody) {
+    struct Row {
+        int status;
+        const char* next_method;
+        bool body_carried;
+    };
+    const Row rows[] = {
+        {301, "GET", false}, {302, "GET", false}, {303, "GET", false},
+        {307, "POST", true}, {308, "POST", true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.status);
+        LoopbackServer hops;
+        hops.script(Reply::http(row.status, {"Location: /next"}));
+        hops.script(Reply::http(200, {}, "final"));
+        Call call = call_to(hops);
+        call.verb = "POST";
+        call.headers = "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: "
+                       "7\r\nX-Keep: 1";
+        call.body = "a=1&b=2";
+        Outcome outcome = perform(layer, call);
+        ASSERT_TRUE(outcome.sent);
+        EXPECT_EQ(outcome.body, "final");
+
+        RecordedRequest next = hops.request(1);
+        EXPECT_EQ(next.method(), row.next_method);
+        EXPECT_EQ(next.header_values("X-Keep"), Lines{"1"});
+        EXPECT_EQ(next.header("Content-Length").has_value(), row.body_carried);
+        EXPECT_EQ(next.header("Content-Type").has_value(), row.body_carried);
+        EXPECT_EQ(next.body, row.body_carried ? "a=1&b=2" : "");
+    }
+}
+
+TEST_F(CurlRequestLayerTest, EndlessRedirectsFailTheSend) {
+    CurlRequestLayer short_layer(CurlLimits{.max_redirects = 2});
+    server.set_handler(
+        [](const RecordedRequest&) { return Reply::http(302, {"Location: /again"}); });
+    Outcome outcome = perform(short_layer, call_to(server));
+    EXPECT_FALSE(outcome.sent);
+    EXPECT_EQ(outcome.headers, "");
+    EXPECT_EQ(server.requests().size(), 3u);
+    EXPECT_EQ(short_layer.open_handle_count(), 0u);
+}
+
+TEST_F(CurlRequestLayerTest, CookieStoreKeepsCookiesUnlessNoCookies) {
+    // Its own address keeps the process-wide store's cookies away from the other tests.
+    LoopbackServer jar(LoopbackServerOptions{.address = "127.0.0.2"});
+    jar.script(Reply::http(200, {"Set-Cookie: sid=7; Path=/"}));
+    jar.script(Reply::http(200));
+    jar.script(Reply::http(200, {"Set-Cookie: hidden=1; Path=/"}));
+    jar.script(Reply::http(200));
+    Call with_store = call_to(jar);
+    with_store.flags = plain_flags;
+    Call without_store = call_to(jar);
+
+    ASSERT_TRUE(perform(layer, with_store).sent);
+    ASSERT_TRUE(perform(layer, with_store).sent);
+    ASSERT_TRUE(perform(layer, without_store).sent);
+    CurlRequestLayer other_layer;
+    ASSERT_TRUE(perform(other_layer, with_store).sent);
+
+    EXPECT_EQ(jar.request(1).header_values("Cookie"), Lines{"sid=7"});
+    EXPECT_EQ(jar.request(2).header_values("Cookie"), Lines{});
+    EXPECT_EQ(jar.request(3).header_values("Cookie"), Lines{"sid=7"});
+}
+
+TEST_F(CurlRequestLayerTest, ProxyServesTheSchemesItNames) {
+    struct Row {
+        const char* name;
+        const char* prefix;
+        std::string host;
+        bool secure;
+        std::string proxy_sees; ///< the request line the proxy receives; empty for none
+        bool sent;
+    };
+    const Row rows[] = {
+        {"http= serves plain http", "http=", "forecast.example", false,
+         "GET http://forecast.example/x HTTP/1.1", true},
+        {"bare serves plain http", "", "forecast.example", false,
+         "GET http://forecast.example/x HTTP/1.1", true},
+        {"bare tunnels https", "", "secure.example", true, "CONNECT secure.example:443 HTTP/1.1",
+         false},
+        {"http= leaves https direct", "http=", "nothing.invalid", true, "", false},
+        {"loopback bypasses", "", "127.0.0.1", false, "", true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        LoopbackServer proxy;
+        proxy.set_handler([](const RecordedRequest& request) {
+            return request.method() == "CONNECT" ? Reply::http(403)
+                                                 : Reply::http(200, {}, "via proxy");
+        });
+        server.script(Reply::http(200, {}, "direct"));
+        std::string proxy_text = row.prefix + proxy.host_port();
+        Call call;
+        call.host = row.host;
+        call.port = row.host == "127.0.0.1" ? server.port() : 0;
+        call.object = "/x";
+        call.proxy = proxy_text.c_str();
+        call.flags |= row.secure ? INTERNET_FLAG_SECURE : 0;
+        Outcome outcome = perform(layer, call);
+        EXPECT_EQ(outcome.sent, row.sent);
+        auto seen = proxy.requests();
+        if (row.proxy_sees.empty()) {
+            EXPECT_TRUE(seen.empty());
+        } else {
+            ASSERT_EQ(seen.size(), 1u);
+            EXPECT_EQ(seen[0].request_line, row.proxy_sees);
+            EXPECT_EQ(seen[0].header("Host"), row.secure ? row.host + ":443" : row.host);
+            if (!row.secure) {
+                EXPECT_EQ(outcome.body, "via proxy");
+            }
+        }
+    }
+}
+
+TEST_F(CurlRequestLayerTest, DirectAccessIgnoresTheProxyEnvironment) {
+    LoopbackServer proxy;
+    proxy.script(Reply::http(200, {}, "via proxy"));
+    ASSERT_EQ(setenv("http_proxy", proxy.url("").c_str(), 1), 0);
+    Call call;
+    call.host = "forecast.invalid";
+    Outcome outcome = perform(layer, call);
+    unsetenv("http_proxy");
+    EXPECT_FALSE(outcome.sent);
+    EXPECT_TRUE(proxy.requests().empty());
+}
+
+/// A port on which nothing listens: bound, so that no one else takes it, but never listening.
+class RefusedPort {
+  public:
+    RefusedPort() : fd_(socket(AF_INET, SOCK_STREAM, 0)) {
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof addr;
+        bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+        getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &size);
+        port_ = ntohs(addr.sin_port);
+    }
+    ~RefusedPort() { close(fd_); }
+    RefusedPort(const RefusedPort&) = delete;
+    RefusedPort& operator=(const RefusedPort&) = delete;
+    int port() const { return port_; }
+
+  private:
+    int fd_;
+    int port_ = 0;
+};
+
+TEST_F(CurlRequestLayerTest, FailedSendLeavesNoBodyAndNoHeaders) {
+    struct Row {
+        const char* name;
+        std::optional<Reply> reply; ///< nullopt: the request goes to `host` and `port`
+        std::string host;
+        int port;
+    };
+    RefusedPort refused;
+    Reply closes = Reply::silence();
+    closes.close_after = true;
+    Reply not_http = Reply::raw("SSH-2.0-OpenSSH_9.2\r\nsomething else\r\n");
+    not_http.close_after = true;
+    const Row rows[] = {
+        {"unresolvable host", std::nullopt, "nothing.invalid", 80},
+        {"refused port", std::nullopt, "127.0.0.1", refused.port()},
+        {"silent server", Reply::silence(), "", 0},
+        {"closed without answer", closes, "", 0},
+        {"not HTTP", not_http, "", 0},
+    };
+    CurlRequestLayer short_layer(CurlLimits{.receive_timeout = 300ms});
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        LoopbackServer target;
+        Call call = call_to(target);
+        if (row.reply) {
+            target.script(*row.reply);
+        } else {
+            call.host = row.host;
+            call.port = row.port;
+        }
+        Outcome outcome = perform(short_layer, call);
+        EXPECT_FALSE(outcome.sent);
+        EXPECT_EQ(outcome.body, "");
+        EXPECT_EQ(outcome.read_counts, std::vector<std::uint32_t>{0});
+        EXPECT_EQ(outcome.headers, "");
+    }
+    EXPECT_EQ(short_layer.open_handle_count(), 0u);
+}
+
+TEST_F(CurlRequestLayerTest, BodyCutShortHandsOutWhatArrived) {
+    const std::string head = "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n";
+    Reply closes = Reply::raw(head + "half");
+    closes.close_after = true;
+    Reply stalls = Reply::raw(head + "half");
+    struct Row {
+        const char* name;
+        Reply reply;
+    };
+    const Row rows[] = {{"server closes mid-body", closes}, {"server stalls mid-body", stalls}};
+    CurlRequestLayer short_layer(CurlLimits{.receive_timeout = 300ms});
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        LoopbackServer target;
+        target.script(row.reply);
+        Outcome outcome = perform(short_layer, call_to(target));
+        EXPECT_TRUE(outcome.sent);
+        EXPECT_EQ(outcome.body, "half");
+        EXPECT_EQ(outcome.read_counts.back(), 0u);
+        EXPECT_EQ(outcome.headers, head);
+    }
+}
+
+/// `openssl s_server` with a self-signed certificate made for the test.
+class SelfSignedTlsServer {
+  public:
+    SelfSignedTlsServer() {
+        char dir_template[] = "/tmp/tls_test_XXXXXX";
+        dir_ = mkdtemp(dir_template);
+        std::string key = dir_ / "key.pem";
+        std::string cert = dir_ / "cert.pem";
+        std::string make = "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 "
+                           "-nodes -subj /CN=127.0.0.1 -days 1 -keyout " +
+                           key + " -out " + cert + " 2>/dev/null";
+        if (std::system(make.c_str()) != 0) {
+            throw std::runtime_error("openssl req failed");
+        }
+        int out[2];
+        if (pipe(out) != 0) {
+            throw std::runtime_error("pipe failed");
+        }
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+        posix_spawn_file_actions_addclose(&actions, out[0]);
+        std::vector<std::string> args{"openssl", "s_server", "-key",        key,   "-cert",
+                                      cert,      "-accept",  "127.0.0.1:0", "-www"};
+        std::vector<char*> argv;
+        for (auto& arg : args) {
+            argv.push_back(arg.data());
+        }
+        argv.push_back(nullptr);
+        int spawned = posix_spawnp(&pid_, "openssl", &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        close(out[1]);
+        if (spawned != 0) {
+            close(out[0]);
+            throw std::runtime_error("openssl s_server did not start");
+        }
+        // The server names its port in its "ACCEPT host:port" line once it listens.
+        output_ = out[0];
+        std::string line;
+        while (!line.starts_with("ACCEPT")) {
+            line.clear();
+            char c = 0;
+            while (read(output_, &c, 1) == 1 && c != '\n') {
+                line += c;
+            }
+            if (c != '\n') {
+                break;
+            }
+        }
+        auto colon = line.rfind(':');
+        port_ = colon == std::string::npos ? 0 : std::atoi(line.c_str() + colon + 1);
+    }
+    ~SelfSignedTlsServer() {
+        kill(pid_, SIGTERM);
+        waitpid(pid_, nullptr, 0);
+        close(output_);
+        std::filesystem::remove_all(dir_);
+    }
+    SelfSignedTlsServer(const SelfSignedTlsServer&) = delete;
+    SelfSignedTlsServer& operator=(const SelfSignedTlsServer&) = delete;
+    int port() const { return port_; }
+
+  private:
+    std::filesystem::path dir_;
+    pid_t pid_ = 0;
+    int output_ = -1;
+    int port_ = 0;
+};
+
+TEST_F(CurlRequestLayerTest, CertificateThatFailsVerificationFailsTheSend) {
+    SelfSignedTlsServer tls;
+    ASSERT_NE(tls.port(), 0);
+    Call call;
+    call.port = tls.port();
+    call.flags = INTERNET_FLAG_RELOAD | INTERNET_FLAG_NEED_FILE | INTERNET_FLAG_SECURE;
+    Outcome outcome = perform(layer, call);
+    EXPECT_FALSE(outcome.sent);
+    EXPECT_EQ(outcome.body, "");
+    EXPECT_EQ(outcome.headers, "");
+}
+
+TEST_F(CurlRequestLayerTest, HandlesOpenAndCloseSanely) {
+    InternetHandle internet =
+        layer.InternetOpenA("Tool/1", INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0);
+    ASSERT_NE(internet, 0u);
+    EXPECT_EQ(
+        layer.InternetConnectA(internet, "", 80, nullptr, nullptr, INTERNET_SERVICE_HTTP, 0, 0),
+        0u);
+    EXPECT_EQ(layer.InternetConnectA(internet, nullptr, 80, nullptr, nullptr, INTERNET_SERVICE_HTTP,
+                                     0, 0),
+              0u);
+    InternetHandle connect = layer.InternetConnectA(internet, "127.0.0.1", server.port(), nullptr,
+                                                    nullptr, INTERNET_SERVICE_HTTP, 0, 0);
+    InternetHandle request =
+        layer.HttpOpenRequestA(connect, "GET", "/", "HTTP/1.1", nullptr, nullptr, 0, 0);
+    ASSERT_NE(request, 0u);
+    EXPECT_EQ(layer.open_handle_count(), 3u);
+
+    char buffer[16];
+    std::uint32_t count = 99;
+    EXPECT_FALSE(layer.InternetReadFile(request, buffer, sizeof buffer, &count));
+    EXPECT_EQ(count, 0u);
+    EXPECT_EQ(layer.HttpOpenRequestA(internet, "GET", "/", "HTTP/1.1", nullptr, nullptr, 0, 0), 0u);
+
+    // Closing the parent closes what was opened beneath it.
+    EXPECT_TRUE(layer.InternetCloseHandle(internet));
+    EXPECT_EQ(layer.open_handle_count(), 0u);
+    EXPECT_FALSE(layer.InternetCloseHandle(request));
+    EXPECT_FALSE(layer.HttpSendRequestA(request, nullptr, 0, nullptr, 0));
+}
+
+} // namespace
