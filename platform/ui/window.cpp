@@ -25,14 +25,31 @@ struct Control {
 /// A loaded window. Keys are handled here before the focused control sees them.
 class FormWindow : public QWidget {
   public:
-    explicit FormWindow(bool esc_closes) : esc_closes_(esc_closes) {
+    explicit FormWindow(const WindowDescription& form)
+        : outer_(form.outer_width, form.outer_height),
+          sizable_((form.style & style_sizing_frame) != 0), esc_closes_(form.esc_closes) {
         setAttribute(Qt::WA_DeleteOnClose);
         installEventFilter(this);
+        keep_outer_size();
+    }
+
+    /// Sizes the client area so that the outer size, frame included, is the form's. The frame
+    /// is known only once the window manager has framed the window, hence again on each move.
+    void keep_outer_size() {
+        const QSize client = outer_ - (frameGeometry().size() - geometry().size());
+        if (sizable_) {
+            resize(client);
+        } else if (minimumSize() != client || maximumSize() != client) {
+            setFixedSize(client);
+        }
     }
 
     void add_control(int unit_id, QWidget* widget) {
         controls_.push_back({unit_id, widget});
         widget->installEventFilter(this);
+        if (auto* button = qobject_cast<QPushButton*>(widget); button && button->isDefault()) {
+            default_button_ = button;
+        }
     }
 
     QWidget* control(int unit_id) const {
@@ -59,6 +76,13 @@ class FormWindow : public QWidget {
     }
 
   protected:
+    bool event(QEvent* event) override {
+        if (event->type() == QEvent::Move && !sizable_) {
+            keep_outer_size();
+        }
+        return QWidget::event(event);
+    }
+
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::KeyPress && handle_key(*static_cast<QKeyEvent*>(event))) {
             return true;
@@ -86,10 +110,14 @@ class FormWindow : public QWidget {
             }
             close();
             return true;
-        case Qt::Key_Tab: // handed to the focused control, which keeps the focus
         case Qt::Key_Return:
-        case Qt::Key_Enter: // there is no default button
-        case Qt::Key_F1:    // there is no help
+        case Qt::Key_Enter:
+            if (default_button_ != nullptr && can_take_focus(default_button_)) {
+                default_button_->click();
+            }
+            return true;
+        case Qt::Key_Tab: // handed to the focused control, which keeps the focus
+        case Qt::Key_F1:  // there is no help
             return true;
         default:
             return false;
@@ -112,9 +140,12 @@ class FormWindow : public QWidget {
         }
     }
 
+    QSize outer_;
+    bool sizable_;
     bool esc_closes_;
     std::vector<Control> controls_;
     std::vector<QWidget*> tab_order_;
+    QPushButton* default_button_ = nullptr;
 };
 
 /// The loaded windows by id; a window leaves when it is destroyed.
@@ -205,17 +236,6 @@ Qt::WindowFlags window_flags(const WindowDescription& form) {
     return flags;
 }
 
-/// Sets the size of the client area so that the outer size, frame included, is the form's.
-void set_outer_size(QWidget& window, const WindowDescription& form) {
-    const QSize frame = window.frameGeometry().size() - window.geometry().size();
-    const QSize client(form.outer_width - frame.width(), form.outer_height - frame.height());
-    if (form.style & style_sizing_frame) {
-        window.resize(client);
-    } else {
-        window.setFixedSize(client);
-    }
-}
-
 QWidget* create_control(FormWindow& window, const ControlDescription& control) {
     QWidget* widget = nullptr;
     switch (control.kind) {
@@ -292,7 +312,7 @@ void load_window(const WindowDescription& form) {
         runtime_error("载入启动窗口失败");
     }
     // Owned by Qt: the window deletes itself when it is closed.
-    auto* window = new FormWindow(form.esc_closes);
+    auto* window = new FormWindow(form);
     loaded_windows()[form.window_id] = window;
     QObject::connect(window, &QObject::destroyed,
                      [id = form.window_id] { loaded_windows().erase(id); });
@@ -307,7 +327,6 @@ void load_window(const WindowDescription& form) {
     palette.setColor(QPalette::Window, qcolor_from(form.background));
     window->setPalette(palette);
     window->setAutoFillBackground(true);
-    set_outer_size(*window, form);
     WindowPosition position{form.left, form.top};
     if (form.centred_on_screen) {
         const QRect screen = QGuiApplication::primaryScreen()->geometry();
@@ -343,8 +362,7 @@ void load_window(const WindowDescription& form) {
         }
     }
     window->show();
-    // The frame is known once the window is shown; the outer size stays the form's.
-    set_outer_size(*window, form);
+    window->keep_outer_size();
     window->focus_first();
     window->activateWindow();
 }

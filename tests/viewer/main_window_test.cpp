@@ -59,6 +59,17 @@ TEST_F(MainWindow, CanBeMinimisedButNotMaximised) {
     EXPECT_FALSE(flags.testFlag(Qt::FramelessWindowHint));
 }
 
+TEST_F(MainWindow, ShowsTheButtonFaceColourBehindItsControlsAndInTheHeaderRows) {
+    load();
+    const QColor button_face = QApplication::palette().color(QPalette::Button);
+    EXPECT_EQ(window->palette().color(QPalette::Window), button_face);
+    EXPECT_TRUE(window->autoFillBackground());
+    for (const ControlRef grid : {schedule_grid, forecast_grid}) {
+        EXPECT_EQ(grid_view(grid).horizontalHeader()->palette().color(QPalette::Button),
+                  button_face);
+    }
+}
+
 TEST_F(MainWindow, HasA32PixelIcon) {
     load();
     const QIcon icon = window->windowIcon();
@@ -168,6 +179,43 @@ TEST_F(MainWindow, IsShownOnlyAfterTheCreationHandlerHasReturned) {
     EXPECT_TRUE(creation_probe.buttons_hidden);
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(grid_get_cell(schedule_grid, 1, 0), "20240101");
+}
+
+TEST(MainWindowForm, WiresEachEventToItsHandler) {
+    struct Expected {
+        const char* name;
+        int unit_id;
+        EventKind event;
+        std::variant<PlainHandler, MouseHandler> handler;
+    };
+    static const Expected wiring[] = {
+        {"created", window_unit, EventKind::created, PlainHandler{on_window_created}},
+        {"schedule_grid pressed", schedule_grid.unit_id, EventKind::left_button_down,
+         MouseHandler{on_schedule_grid_mouse_down}},
+        {"schedule_grid double click", schedule_grid.unit_id, EventKind::double_click,
+         MouseHandler{on_schedule_grid_double_click}},
+        {"issue_list_button clicked", issue_list_button.unit_id, EventKind::clicked,
+         PlainHandler{load_issue_list}},
+        {"button2 clicked", button2.unit_id, EventKind::clicked, PlainHandler{on_button2_click}},
+    };
+    const std::vector<EventBinding>& events = main_window_form().events;
+    ASSERT_EQ(events.size(), std::size(wiring));
+    for (std::size_t i = 0; i < events.size(); ++i) {
+        SCOPED_TRACE(wiring[i].name);
+        EXPECT_EQ(events[i].unit_id, wiring[i].unit_id);
+        EXPECT_EQ(events[i].event, wiring[i].event);
+        EXPECT_EQ(events[i].handler, wiring[i].handler);
+    }
+}
+
+int button_clicks = 0;
+
+TEST_F(MainWindow, ButtonClicksReachTheirHandlersAlthoughTheButtonsAreHidden) {
+    button_clicks = 0;
+    load(main_window_form_with(
+        {button2.unit_id, EventKind::clicked, PlainHandler{[] { ++button_clicks; }}}));
+    qobject_cast<QPushButton*>(unit_widget(button2))->click();
+    EXPECT_EQ(button_clicks, 1);
 }
 
 void ignore_mouse(int, int, int) {}

@@ -35,7 +35,19 @@ TEST_F(WindowKeys, EscOrACloseRequestClosesTheWindowAndTheLoopReturnsZero) {
     }
 }
 
+int button_clicks = 0;
+
 TEST_F(WindowKeys, EnterAndF1ChangeNothing) {
+    close_main_window();
+    button_clicks = 0;
+    WindowDescription form = main_window_form();
+    for (EventBinding& binding : form.events) {
+        if (binding.event == EventKind::clicked) {
+            binding.handler = PlainHandler{[] { ++button_clicks; }};
+        }
+    }
+    load(form);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
     append_rows(schedule_grid, 3);
     GridView& grid = grid_view(schedule_grid);
     click(grid.viewport(), row_point(grid, 2));
@@ -47,7 +59,22 @@ TEST_F(WindowKeys, EnterAndF1ChangeNothing) {
         EXPECT_TRUE(window->isVisible());
         EXPECT_EQ(QApplication::focusWidget(), &grid);
         EXPECT_EQ(grid_focus_row(schedule_grid), 2);
+        EXPECT_EQ(button_clicks, 0);
     }
+}
+
+TEST_F(WindowKeys, EnterClicksADefaultButtonOnlyWhenItIsShown) {
+    close_main_window();
+    button_clicks = 0;
+    WindowDescription form = main_window_form_with(
+        {button2.unit_id, EventKind::clicked, PlainHandler{[] { ++button_clicks; }}});
+    form.controls[3].default_button = true;
+    load(form);
+    QTest::keyClick(unit_widget(schedule_grid), Qt::Key_Return);
+    EXPECT_EQ(button_clicks, 0);
+    unit_widget(button2)->show();
+    QTest::keyClick(unit_widget(schedule_grid), Qt::Key_Return);
+    EXPECT_EQ(button_clicks, 1);
 }
 
 TEST_F(WindowKeys, TabLeavesTheFocusInTheGrid) {
