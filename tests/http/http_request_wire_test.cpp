@@ -1,0 +1,276 @@
+#include "http/http_request.h"
+#include "platform/bytes.h"
+#include "tests/support/loopback_server.h"
+
+#include <algorithm>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <optional>
+#include <string>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+const std::string agent_line_value = "Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36";
+
+// A port on which nothing listens: bound but never listening, so a connect is refused.
+class RefusedPort {
+  public:
+    RefusedPort() : fd_(socket(AF_INET, SOCK_STREAM, 0)) {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        bind(fd_, reinterpret_cast<sockaddr*>(&address), length);
+        getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length);
+        port_ = ntohs(address.sin_port);
+    }
+    RefusedPort(const RefusedPort&) = delete;
+    RefusedPort& operator=(const RefusedPort&) = delete;
+    ~RefusedPort() { close(fd_); }
+
+    int port() const { return port_; }
+
+  private:
+    int fd_;
+    int port_ = 0;
+};
+
+std::string as_string(const ByteSet& bytes) {
+    return std::string(bytes.begin(), bytes.end());
+}
+
+std::string patterned(std::size_t size) {
+    std::string bytes(size, '\0');
+    for (std::size_t i = 0; i < size; ++i) {
+        bytes[i] = static_cast<char>((i * 31 + i / 251) & 0xFF);
+    }
+    return bytes;
+}
+
+TEST(HttpRequestWire, DefaultLinesAndAgentOfAPlainGet) {
+    LoopbackServer server;
+    server.script(Reply::http(200, {}, "ok"));
+    const std::string url = server.url("/test/api/Data/GetDcIssueAndDate");
+
+    EXPECT_EQ(as_string(http_request({.url = url})), "ok");
+
+    const RecordedRequest request = server.request(0);
+    EXPECT_EQ(request.request_line, "GET /test/api/Data/GetDcIssueAndDate HTTP/1.1");
+    EXPECT_EQ(request.header_values("User-Agent"), Lines{std::string(default_user_agent)});
+    EXPECT_EQ(request.header_values("Accept"), Lines{"*/*"});
+    EXPECT_EQ(request.header_values("Referer"), Lines{url});
+    EXPECT_EQ(request.header_values("Accept-Language"), Lines{"zh-cn"});
+    EXPECT_EQ(request.header_values("Cookie"), Lines{});
+}
+
+TEST(HttpRequestWire, CallersLinesArriveInOrderOnceEach) {
+    LoopbackServer server;
+    server.script(Reply::http(200));
+    const std::string body = "HashCode=2101";
+    const std::pair<std::string, std::string> lines[] = {
+        {"Connection", "keep-alive"},
+        {"Content-Length", std::to_string(body.size())},
+        {"Accept", "text/plain, */*; q=0.01"},
+        {"User-Agent", agent_line_value},
+        {"Content-Type", "application/x-www-form-urlencoded; charset=UTF-8"},
+        {"Origin", "http://www.forecast.example"},
+        {"Referer", "http://www.forecast.example/"},
+        {"Accept-Encoding", "gzip, deflate"},
+        {"Accept-Language", "zh-CN,zh;q=0.9,en;q=0.8"},
+    };
+    std::string block;
+    Lines sent;
+    for (const auto& [name, value] : lines) {
+        sent.push_back(name + ": " + value);
+        block += sent.back() + "\r\n";
+    }
+    ByteSet body_bytes = to_bytes(body);
+
+    http_request({.url = server.url("/test/api/data/GetDcMatchForecast"),
+                  .method = 1,
+                  .extra_headers = block,
+                  .no_redirect = true,
+                  .body_bytes = &body_bytes});
+
+    const RecordedRequest request = server.request(0);
+    EXPECT_EQ(request.method(), "POST");
+    EXPECT_EQ(request.body, body);
+    Lines arrived;
+    for (const std::string& line : request.header_lines) {
+        if (std::find(sent.begin(), sent.end(), line) != sent.end()) {
+            arrived.push_back(line);
+        }
+    }
+    EXPECT_EQ(arrived, sent);
+    for (const auto& [name, value] : lines) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(request.header_values(name), Lines{value});
+    }
+}
+
+TEST(HttpRequestWire, PostBodyArrivesByteForByte) {
+    LoopbackServer server;
+    server.script(Reply::http(200));
+    const std::string body = patterned(3000);
+    ByteSet body_bytes(body.begin(), body.end());
+
+    http_request({.url = server.url("/form"), .method = 1, .body_bytes = &body_bytes});
+
+    const RecordedRequest request = server.request(0);
+    EXPECT_EQ(request.body, body);
+    EXPECT_EQ(request.header_values("Content-Type"), Lines{"application/x-www-form-urlencoded"});
+}
+
+TEST(HttpRequestWire, BodiesComeBackWhole) {
+    for (const std::size_t size : {std::size_t{0}, std::size_t{2500}, std::size_t{50} << 20}) {
+        SCOPED_TRACE(size);
+        LoopbackServer server;
+        const std::string body = patterned(size);
+        server.script(Reply::http(200, {"Content-Type: application/octet-stream"}, body));
+
+        const ByteSet received = http_request({.url = server.url("/body")});
+
+        EXPECT_TRUE(as_string(received) == body);
+    }
+}
+
+struct SetCookieRow {
+    const char* name;
+    Lines header_lines;
+    std::string received_cookies;
+};
+
+TEST(HttpRequestWire, SetCookieValuesAreCollected) {
+    static const SetCookieRow rows[] = {
+        {"two cookies", {"Set-Cookie: sid=7; path=/", "Set-Cookie: lang=en"}, "sid=7; lang=en"},
+        {"none", {"Content-Type: text/html"}, ""},
+        {"near misses", {"set-cookie: a=1", "Set-Cookie:a=1", "Set-Cookie : a=1"}, ""},
+        {"attributes left out", {"Set-Cookie: a=1; Secure", "Set-Cookie: b=2"}, "a=1; b=2"},
+        {"an empty value", {"Set-Cookie: ;", "Set-Cookie: b=2"}, "; b=2"},
+    };
+    for (const SetCookieRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        LoopbackServer server;
+        server.script(Reply::http(200, row.header_lines, "body"));
+        // Given cookies keep the process-wide store out of it.
+        Text cookies;
+        Text received_cookies = "stale";
+        Text response_headers;
+
+        http_request({.url = server.url("/"),
+                      .cookies = &cookies,
+                      .received_cookies = &received_cookies,
+                      .response_headers = &response_headers,
+                      .merge_received_cookies = false});
+
+        EXPECT_EQ(received_cookies, row.received_cookies);
+        EXPECT_EQ(response_headers.rfind("HTTP/1.1 200", 0), 0u);
+        EXPECT_EQ(response_headers.substr(response_headers.size() - 4), "\r\n\r\n");
+    }
+}
+
+TEST(HttpRequestWire, HeadersOverFiveThousandBytesGiveSpaces) {
+    LoopbackServer server;
+    server.script(
+        Reply::http(200, {"Set-Cookie: a=1", "X-Pad: " + std::string(6000, 'p')}, "body"));
+    Text received_cookies = "stale";
+    Text response_headers;
+
+    const ByteSet body = http_request({.url = server.url("/"),
+                                       .received_cookies = &received_cookies,
+                                       .response_headers = &response_headers});
+
+    EXPECT_EQ(as_string(body), "body");
+    EXPECT_EQ(response_headers, std::string(5000, ' '));
+    EXPECT_EQ(received_cookies, "");
+}
+
+TEST(HttpRequestWire, RedirectIsFollowed) {
+    LoopbackServer server;
+    server.script(Reply::http(302, {"Location: /next"}, "moved"));
+    server.script(Reply::http(200, {}, "final"));
+    Text response_headers;
+
+    const ByteSet body =
+        http_request({.url = server.url("/first"), .response_headers = &response_headers});
+
+    EXPECT_EQ(as_string(body), "final");
+    EXPECT_EQ(response_headers.rfind("HTTP/1.1 200", 0), 0u);
+    EXPECT_EQ(server.request(1).target(), "/next");
+}
+
+TEST(HttpRequestWire, RedirectComesBackWithNoRedirect) {
+    LoopbackServer server;
+    server.script(Reply::http(302, {"Location: /next"}, "moved"));
+    Text response_headers;
+
+    const ByteSet body = http_request(
+        {.url = server.url("/first"), .response_headers = &response_headers, .no_redirect = true});
+
+    EXPECT_EQ(as_string(body), "moved");
+    EXPECT_EQ(response_headers.rfind("HTTP/1.1 302", 0), 0u);
+    EXPECT_NE(response_headers.find("\r\nLocation: /next\r\n"), std::string::npos);
+}
+
+TEST(HttpRequestWire, OmittedCookiesUseTheStoreGivenOnesDoNot) {
+    // Its own address keeps the process-wide store's cookies away from the other tests.
+    LoopbackServer jar(LoopbackServerOptions{.address = "127.0.0.2"});
+    jar.script(Reply::http(200, {"Set-Cookie: sid=7; Path=/"}));
+    jar.script(Reply::http(200));
+    jar.script(Reply::http(200, {"Set-Cookie: hidden=1; Path=/"}));
+    jar.script(Reply::http(200));
+    const std::string url = jar.url("/");
+    Text given;
+
+    http_request({.url = url});
+    http_request({.url = url});
+    http_request({.url = url, .cookies = &given});
+    http_request({.url = url});
+
+    EXPECT_EQ(jar.request(1).header_values("Cookie"), Lines{"sid=7"});
+    EXPECT_EQ(jar.request(2).header_values("Cookie"), Lines{});
+    EXPECT_EQ(jar.request(3).header_values("Cookie"), Lines{"sid=7"});
+    EXPECT_EQ(given, "hidden=1");
+}
+
+struct SendFailureRow {
+    const char* name;
+    std::string url;
+};
+
+TEST(HttpRequestWire, UnreachableServerGivesTheSendFailureRoad) {
+    const RefusedPort refused;
+    const SendFailureRow rows[] = {
+        {"refused port", "http://127.0.0.1:" + std::to_string(refused.port()) + "/"},
+        {"unresolvable host", "http://nothing.invalid/"},
+    };
+    for (const SendFailureRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        Text cookies = "a=1";
+        Text received_cookies = "stale";
+        Text response_headers;
+        ByteSet body_bytes;
+
+        const ByteSet body = http_request({.url = row.url,
+                                           .method = 1,
+                                           .body_text = "x=1",
+                                           .cookies = &cookies,
+                                           .received_cookies = &received_cookies,
+                                           .response_headers = &response_headers,
+                                           .body_bytes = &body_bytes});
+
+        EXPECT_TRUE(body.empty());
+        EXPECT_EQ(body_bytes, to_bytes("x=1"));
+        EXPECT_EQ(response_headers, std::string(5000, ' '));
+        EXPECT_EQ(received_cookies, "a=1");
+        EXPECT_EQ(cookies, "a=1");
+    }
+}
+
+} // namespace
