@@ -1,0 +1,11 @@
+// The request header block of a browser on the forecast web site, sent by the viewer's
+// match-forecast and schedule-by-date requests.
+#pragma once
+
+#include "platform/types.h"
+
+#include <optional>
+
+/// The block's lines, each ended by CR LF; the Content-Length line only when `body_length` is
+/// given. Origin and Referer name the forecast web site's origin from the settings.
+Text browser_header_block(std::optional<int> body_length);

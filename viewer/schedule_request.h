@@ -1,0 +1,8 @@
+// The schedule-by-date request of the hidden button2: a fixed date's schedule, fetched,
+// inflated, converted and dropped.
+#pragma once
+
+#include "platform/types.h"
+
+/// The schedule service's URL for 2021-02-15 on port 8073, its host and umAgent from the settings.
+Text schedule_by_date_url();
