@@ -6,5 +6,3 @@ void on_window_created() {}
 void load_issue_list() {}
 
 void on_schedule_grid_double_click(int, int, int) {}
-
-void on_button2_click() {}
