@@ -17,8 +17,10 @@ struct CurlLimits {
     int max_redirects = 10;
 };
 
-/// The referrer, accept types, version (always HTTP/1.1) and user name of the calls are not
-/// used; the RELOAD and NEED_FILE flags change nothing, as the layer keeps no cache.
+/// The referrer, accept types, version (always HTTP/1.1), user name and proxy bypass list of
+/// the calls are not used; the RELOAD and NEED_FILE flags change nothing, as the layer keeps no
+/// cache. As in WinINet, a redirect from https to plain http, one from http to https without
+/// INTERNET_FLAG_IGNORE_REDIRECT_TO_HTTPS, and one hop beyond `max_redirects` fail the send.
 class CurlRequestLayer : public RequestLayer {
   public:
     explicit CurlRequestLayer(CurlLimits limits = {});

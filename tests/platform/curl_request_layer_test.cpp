@@ -317,6 +317,34 @@ TEST_F(CurlRequestLayerTest, RedirectThatTurnsPostIntoGetDropsTheBody) {
     }
 }
 
+TEST_F(CurlRequestLayerTest, PlainRequestFollowsToHttpsOnlyWithTheFlag) {
+    struct Row {
+        const char* name;
+        std::uint32_t flags;
+        bool target_reached;
+    };
+    const Row rows[] = {
+        {"with the flag", plain_flags | INTERNET_FLAG_NO_COOKIES, true},
+        {"without the flag", INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_COOKIES, false},
+    };
+    // The target speaks no TLS, so the hop fails once it has connected.
+    CurlRequestLayer short_layer(CurlLimits{.connect_timeout = 300ms});
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        LoopbackServer secure_target;
+        server.script(Reply::http(302, {"Location: https://" + secure_target.host_port() + "/"}));
+        Call call = call_to(server);
+        call.flags = row.flags;
+        EXPECT_FALSE(perform(short_layer, call).sent);
+        if (row.target_reached) {
+            EXPECT_TRUE(secure_target.wait_for_connections(1));
+        } else {
+            EXPECT_EQ(secure_target.connection_count(), 0u);
+        }
+    }
+    EXPECT_EQ(short_layer.open_handle_count(), 0u);
+}
+
 TEST_F(CurlRequestLayerTest, EndlessRedirectsFailTheSend) {
     CurlRequestLayer short_layer(CurlLimits{.max_redirects = 2});
     server.set_handler(

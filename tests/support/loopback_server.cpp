@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
+#include <charconv>
 #include <cstring>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -148,7 +149,8 @@ std::optional<RecordedRequest> take_request(std::string& in) {
         }
         request.body = std::move(*body);
     } else if (auto length = request.header("Content-Length")) {
-        auto size = std::stoull(*length);
+        std::size_t size = 0;
+        std::from_chars(length->data(), length->data() + length->size(), size);
         if (in.size() < pos + size) {
             return std::nullopt;
         }
@@ -342,9 +344,28 @@ void LoopbackServer::record(const RecordedRequest& request) {
     recorded_.notify_all();
 }
 
+int LoopbackServer::note_connection() {
+    int number = 0;
+    {
+        std::lock_guard lock(mutex_);
+        number = ++connections_;
+    }
+    accepted_.notify_all();
+    return number;
+}
+
+std::size_t LoopbackServer::connection_count() const {
+    std::lock_guard lock(mutex_);
+    return std::size_t(connections_);
+}
+
+bool LoopbackServer::wait_for_connections(std::size_t count, std::chrono::milliseconds timeout) {
+    std::unique_lock lock(mutex_);
+    return accepted_.wait_for(lock, timeout, [&] { return std::size_t(connections_) >= count; });
+}
+
 void LoopbackServer::serve(std::stop_token stop) {
     std::vector<Connection> connections;
-    int accepted = 0;
 
     // Answers every whole request waiting in the connection's input, one at a time.
     auto start_replies = [&](Connection& c) {
@@ -426,7 +447,7 @@ void LoopbackServer::serve(std::stop_token stop) {
                  (fd = accept4(listen_fd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC)) >= 0;) {
                 Connection& c = connections.emplace_back();
                 c.fd = fd;
-                c.number = ++accepted;
+                c.number = note_connection();
             }
         }
         std::vector<bool> done(connections.size(), false);

@@ -86,6 +86,10 @@ class LoopbackServer {
     std::vector<RecordedRequest> requests() const;
     /// The request of 0-based `index`; throws std::out_of_range when it has not come.
     RecordedRequest request(std::size_t index) const;
+    /// Connections accepted so far, whether or not a request came on them.
+    std::size_t connection_count() const;
+    bool wait_for_connections(std::size_t count,
+                              std::chrono::milliseconds timeout = std::chrono::seconds(20));
 
   private:
     struct Connection;
@@ -93,6 +97,7 @@ class LoopbackServer {
     void serve(std::stop_token stop);
     Reply next_reply(const RecordedRequest& request);
     void record(const RecordedRequest& request);
+    int note_connection();
 
     std::string address_;
     std::uint16_t port_ = 0;
@@ -101,6 +106,8 @@ class LoopbackServer {
 
     mutable std::mutex mutex_;
     std::condition_variable recorded_;
+    std::condition_variable accepted_;
+    int connections_ = 0;
     std::vector<RecordedRequest> requests_;
     std::deque<Reply> script_;
     Handler handler_;
