@@ -307,7 +307,6 @@ struct Settings {
 
 /// Runs one exchange; false when no whole response head arrived.
 bool run_hop(CURL* easy, const Hop& hop, const Settings& settings, Exchange& exchange) {
-    curl_easy_reset(easy);
     exchange.silence_limit = settings.limits.receive_timeout;
     exchange.last_activity = Clock::now();
     HeaderList headers = curl_header_list(hop.lines);
@@ -363,11 +362,12 @@ bool is_redirect(int status) {
 
 /// The final exchange of a request; nullopt when the send fails.
 std::optional<Exchange> run_request(Hop hop, const Settings& settings) {
-    Easy easy(curl_easy_init());
-    if (!easy) {
-        return std::nullopt;
-    }
     for (int hops = 0;; ++hops) {
+        // A fresh handle per hop: a reset handle keeps the cookie-file list of the hop before.
+        Easy easy(curl_easy_init());
+        if (!easy) {
+            return std::nullopt;
+        }
         Exchange exchange;
         if (!run_hop(easy.get(), hop, settings, exchange)) {
             return std::nullopt;
