@@ -7,25 +7,17 @@
 
 namespace {
 
-// The converters read their source up to a terminator, so each works on a copy that ends in one.
-// A UTF-16 source of odd length gets one more zero byte, so that the terminator is a whole unit
-// and the last odd byte is read as the low byte of a unit of its own.
-ByteSet with_terminator(const ByteSet& source, std::size_t unit_size) {
-    const std::size_t padded = (source.size() + unit_size - 1) / unit_size * unit_size;
-    ByteSet copy;
-    copy.reserve(padded + unit_size);
-    copy.assign(source.begin(), source.end());
-    copy.resize(padded + unit_size, 0);
-    return copy;
-}
-
-const char* as_chars(const std::uint8_t* bytes) {
-    return reinterpret_cast<const char*>(bytes);
-}
-
-// UTF-16 byte sets hold their units low byte first, which is how the converter reads them here.
-const char16_t* as_units(const std::uint8_t* bytes) {
-    return reinterpret_cast<const char16_t*>(bytes);
+// The converters are handed the length up to the source's first zero byte (or unit) and one
+// unit more is counted for the terminator: that is what the length -1 reads from a copy of the
+// source with a terminator appended, without copying a large answer to append one.
+std::size_t bytes_before_zero(const ByteSet& source) {
+    if (source.empty()) {
+        return 0;
+    }
+    const void* zero = std::memchr(source.data(), 0, source.size());
+    return zero == nullptr
+               ? source.size()
+               : static_cast<std::size_t>(static_cast<const std::uint8_t*>(zero) - source.data());
 }
 
 } // namespace
@@ -35,21 +27,21 @@ Text utf8_to_gbk(const ByteSet& source) {
 }
 
 ByteSet multibyte_to_utf16(const ByteSet& source, unsigned code_page) {
-    const ByteSet working = with_terminator(source, 1);
-    const char* p = as_chars(bytes_data_ptr(working));
-    if (std::strlen(p) == 0) {
+    const auto length = static_cast<int>(bytes_before_zero(source));
+    if (length == 0) {
         return {};
     }
-    const int n = MultiByteToWideChar(code_page, 0, p, -1, nullptr, 0);
-    if (n == 0) {
+    const char* p = reinterpret_cast<const char*>(bytes_data_ptr(source));
+    const int counted = MultiByteToWideChar(code_page, 0, p, length, nullptr, 0);
+    if (counted == 0) {
         return {};
     }
+    const int n = counted + 1;
     ByteSet out = zero_bytes(2 * n);
-    MultiByteToWideChar(code_page, 0, p, -1,
-                        reinterpret_cast<char16_t*>(bytes_data_ptr_or_null(out)), n);
+    MultiByteToWideChar(code_page, 0, p, length,
+                        reinterpret_cast<char16_t*>(bytes_data_ptr_or_null(out)), counted);
     return out;
 }
-
 Text utf16_to_gbk(const ByteSet& source) {
     return utf16_to_text(source, code_page_gbk);
 }
@@ -59,19 +51,31 @@ Text utf16_to_text(const ByteSet& source, std::optional<unsigned> code_page) {
 }
 
 ByteSet utf16_to_multibyte(const ByteSet& source, unsigned code_page) {
-    const ByteSet working = with_terminator(source, 2);
-    const char16_t* p = as_units(bytes_data_ptr(working));
-    if (lstrlenW(p) == 0) {
+    if (source.size() % 2 != 0) {
+        // The last odd byte is read as the low byte of a unit of its own.
+        ByteSet whole = source;
+        whole.push_back(0);
+        return utf16_to_multibyte(whole, code_page);
+    }
+    const auto* p = reinterpret_cast<const char16_t*>(bytes_data_ptr_or_null(source));
+    const auto length = static_cast<int>(utf16_length(p, source.size() / 2));
+    if (length == 0) {
         return {};
     }
-    const int n = WideCharToMultiByte(code_page, 0, p, -1, nullptr, 0, nullptr, nullptr);
-    if (n == 0) {
+    const int counted = WideCharToMultiByte(code_page, 0, p, length, nullptr, 0, nullptr, nullptr);
+    if (counted == 0) {
         return {};
     }
-    ByteSet out = zero_bytes(n);
+    ByteSet out = zero_bytes(counted + 1);
     char* q = reinterpret_cast<char*>(bytes_data_ptr_or_null(out));
-    WideCharToMultiByte(code_page, 0, p, -1, q, n, nullptr, nullptr);
-    return bytes_from_memory(q, static_cast<int>(std::strlen(q)));
+    WideCharToMultiByte(code_page, 0, p, length, q, counted, nullptr, nullptr);
+    const std::size_t kept = std::strlen(q);
+    // Mostly no zero byte comes before the terminator: the buffer itself is then the result.
+    if (kept == static_cast<std::size_t>(counted)) {
+        out.pop_back();
+        return out;
+    }
+    return bytes_from_memory(q, static_cast<int>(kept));
 }
 
 const std::uint8_t* bytes_data_ptr(const ByteSet& bytes) {

@@ -34,8 +34,15 @@ ByteSet zero_bytes(int count) {
 }
 
 Text bytes_read_value(const ByteSet& bytes) {
-    const auto zero = std::find(bytes.begin(), bytes.end(), 0);
-    return Text(bytes.begin(), zero);
+    if (bytes.empty()) {
+        return {};
+    }
+    const void* zero = std::memchr(bytes.data(), 0, bytes.size());
+    const std::size_t length =
+        zero == nullptr
+            ? bytes.size()
+            : static_cast<std::size_t>(static_cast<const std::uint8_t*>(zero) - bytes.data());
+    return Text(reinterpret_cast<const char*>(bytes.data()), length);
 }
 
 ByteSet bytes_from_memory(const void* address, int count) {

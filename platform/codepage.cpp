@@ -170,51 +170,66 @@ void put_code_point(char32_t code_point, S& sink) {
 
 // Each maximal invalid subpart (a lead with the valid start of its sequence, or a lone byte)
 // becomes one U+FFFD, as Windows and the Unicode standard's recommended practice do.
+// Reads two bytes as one word, the first in the low half.
+unsigned load_pair(const std::uint8_t* p) {
+    return p[0] | unsigned{p[1]} << 8;
+}
+
 template <typename S>
 S decode_utf8(const std::uint8_t* s, const std::uint8_t* end, S sink) {
     while (s < end) {
         s = put_ascii_run(s, end, sink);
-        if (s == end) {
-            break;
+        // The characters up to the next ASCII byte, without going back to the block scan after
+        // each: Chinese text is long stretches of three-byte sequences.
+        while (s < end) {
+            const std::uint8_t b = s[0];
+            if (b < 0x80) {
+                sink.put(b);
+                ++s;
+                break;
+            }
+            const auto available = static_cast<std::size_t>(end - s);
+            // The common three-byte lead, whose second byte may be any continuation byte.
+            if (b >= 0xE1 && b <= 0xEF && b != 0xED && available >= 3 &&
+                (load_pair(s + 1) & 0xC0C0) == 0x8080) {
+                sink.put(
+                    static_cast<char16_t>((b & 0x0F) << 12 | (s[1] & 0x3F) << 6 | (s[2] & 0x3F)));
+                s += 3;
+                continue;
+            }
+            const Utf8Lead lead = utf8_leads[b];
+            if (lead.length == 0 || available < 2 || s[1] < lead.second_low ||
+                s[1] > lead.second_high) {
+                sink.put(replacement_character);
+                s += 1;
+                continue;
+            }
+            if (lead.length == 2) {
+                sink.put(static_cast<char16_t>((b & 0x1F) << 6 | (s[1] & 0x3F)));
+                s += 2;
+                continue;
+            }
+            if (available < 3 || !is_continuation(s[2])) {
+                sink.put(replacement_character);
+                s += 2;
+                continue;
+            }
+            if (lead.length == 3) {
+                sink.put(
+                    static_cast<char16_t>((b & 0x0F) << 12 | (s[1] & 0x3F) << 6 | (s[2] & 0x3F)));
+                s += 3;
+                continue;
+            }
+            if (available < 4 || !is_continuation(s[3])) {
+                sink.put(replacement_character);
+                s += 3;
+                continue;
+            }
+            put_code_point(static_cast<char32_t>((b & 0x07) << 18 | (s[1] & 0x3F) << 12 |
+                                                 (s[2] & 0x3F) << 6 | (s[3] & 0x3F)),
+                           sink);
+            s += 4;
         }
-        const std::uint8_t b = s[0];
-        if (b < 0x80) {
-            sink.put(b);
-            ++s;
-            continue;
-        }
-        const Utf8Lead lead = utf8_leads[b];
-        const auto available = static_cast<std::size_t>(end - s);
-        if (lead.length == 0 || available < 2 || s[1] < lead.second_low ||
-            s[1] > lead.second_high) {
-            sink.put(replacement_character);
-            s += 1;
-            continue;
-        }
-        if (lead.length == 2) {
-            sink.put(static_cast<char16_t>((b & 0x1F) << 6 | (s[1] & 0x3F)));
-            s += 2;
-            continue;
-        }
-        if (available < 3 || !is_continuation(s[2])) {
-            sink.put(replacement_character);
-            s += 2;
-            continue;
-        }
-        if (lead.length == 3) {
-            sink.put(static_cast<char16_t>((b & 0x0F) << 12 | (s[1] & 0x3F) << 6 | (s[2] & 0x3F)));
-            s += 3;
-            continue;
-        }
-        if (available < 4 || !is_continuation(s[3])) {
-            sink.put(replacement_character);
-            s += 3;
-            continue;
-        }
-        put_code_point(static_cast<char32_t>((b & 0x07) << 18 | (s[1] & 0x3F) << 12 |
-                                             (s[2] & 0x3F) << 6 | (s[3] & 0x3F)),
-                       sink);
-        s += 4;
     }
     return sink;
 }
@@ -390,19 +405,22 @@ S encode_gbk(const char16_t* s, const char16_t* end, S sink) {
     const GbkTables& tables = gbk_tables();
     while (s < end) {
         s = put_ascii_run(s, end, sink);
-        if (s == end) {
-            break;
+        // The units up to the next ASCII one, each one lookup.
+        while (s < end) {
+            const char16_t unit = load_unit(s++);
+            const std::uint16_t code = tables.encode[unit];
+            if (code == question_mark && is_high_surrogate(unit) && s < end &&
+                is_low_surrogate(load_unit(s))) {
+                ++s;
+            }
+            if (code >= 0x100) {
+                sink.put(static_cast<char>(code >> 8));
+            }
+            sink.put(static_cast<char>(code & 0xFF));
+            if (unit < 0x80) {
+                break;
+            }
         }
-        const char16_t unit = load_unit(s++);
-        const std::uint16_t code = tables.encode[unit];
-        if (code == question_mark && is_high_surrogate(unit) && s < end &&
-            is_low_surrogate(load_unit(s))) {
-            ++s;
-        }
-        if (code >= 0x100) {
-            sink.put(static_cast<char>(code >> 8));
-        }
-        sink.put(static_cast<char>(code & 0xFF));
     }
     return sink;
 }
@@ -516,6 +534,24 @@ int lstrlenW(const char16_t* text) {
         ++p;
     }
     return static_cast<int>(p - text);
+}
+
+std::size_t utf16_length(const char16_t* text, std::size_t limit) {
+    std::size_t length = 0;
+#if defined(__SSE2__)
+    for (; limit - length >= 8; length += 8) {
+        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + length));
+        const auto zero_bits =
+            static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(units, _mm_setzero_si128())));
+        if (zero_bits != 0) {
+            return length + static_cast<std::size_t>(std::countr_zero(zero_bits)) / 2;
+        }
+    }
+#endif
+    while (length < limit && load_unit(text + length) != 0) {
+        ++length;
+    }
+    return length;
 }
 
 std::u16string gbk_to_utf16(std::string_view gbk) {

@@ -32,6 +32,10 @@ int WideCharToMultiByte(unsigned code_page, std::uint32_t flags, const char16_t*
 /// The number of code units before the first zero unit.
 int lstrlenW(const char16_t* text);
 
+/// The number of code units before the first zero unit among the first `limit` units of `text`;
+/// `limit` when none of them is zero. Reads no unit past the limit.
+std::size_t utf16_length(const char16_t* text, std::size_t limit);
+
 /// The GBK bytes of `gbk` as UTF-16, as code page 936 decodes them: a byte pair that GBK does not
 /// define, and a lead byte without its second byte, each become U+FFFD.
 std::u16string gbk_to_utf16(std::string_view gbk);
