@@ -1,0 +1,84 @@
+#include "viewer/answer_cutting.h"
+
+#include "platform/text.h"
+
+namespace {
+
+// A field's start marker and the stop marker after it.
+struct FieldMarkers {
+    std::string_view start;
+    std::string_view stop;
+};
+
+constexpr std::string_view piece_separator = "},";
+
+constexpr FieldMarkers issue_markers{"Issue\":\"", "\",\""};
+constexpr FieldMarkers dates_markers{"Dates\":\"", "\",\""};
+
+constexpr std::array<FieldMarkers, forecast_column_count> forecast_markers{{
+    {"TournamentName\":\"", "\",\""},
+    {"MatchTime\":\"", "\",\""},
+    {"HomeTeamName\":\"", "\",\""},
+    {"ScoreFull\":\"", "\",\""},
+    {"AwayTeamName\":\"", "\",\""},
+    {"StartLevel\":\"", "\",\""},
+    {"WinProbability\":", ","},
+    {"DrawProbability\":", ","},
+    {"LossProbability\":", ","},
+}};
+
+// What text_between gives, as a view into `source`: an answer's list and its pieces are cut
+// without copying, so that only the fields themselves are copied. None of the markers here holds
+// the quote escape that text_between would undo.
+std::string_view between(std::string_view source, FieldMarkers markers) {
+    const int left_at = find_text(source, markers.start);
+    if (left_at == -1) {
+        return {};
+    }
+    const int after_left = left_at + text_byte_length(markers.start);
+    const int right_at = find_text(source, markers.stop, after_left);
+    if (right_at == -1) {
+        return {};
+    }
+    return source.substr(static_cast<std::size_t>(after_left - 1),
+                         static_cast<std::size_t>(right_at - after_left));
+}
+
+// Calls `each` with the pieces that split_text would give, as views into `list`: an empty piece
+// between two separators counts, the piece after the last one only when it is not empty.
+template <typename Each>
+void for_each_piece(std::string_view list, Each each) {
+    const int length = text_byte_length(list);
+    int piece_start = 1;
+    for (int at = find_text(list, piece_separator); at != -1;
+         at = find_text(list, piece_separator, piece_start)) {
+        each(list.substr(static_cast<std::size_t>(piece_start - 1),
+                         static_cast<std::size_t>(at - piece_start)));
+        piece_start = at + text_byte_length(piece_separator);
+    }
+    if (piece_start <= length) {
+        each(list.substr(static_cast<std::size_t>(piece_start - 1)));
+    }
+}
+
+} // namespace
+
+std::vector<IssueRow> cut_issue_rows(std::string_view answer) {
+    std::vector<IssueRow> rows;
+    for_each_piece(between(answer, {"[", "]"}), [&rows](std::string_view piece) {
+        rows.push_back({Text(between(piece, issue_markers)), Text(between(piece, dates_markers))});
+    });
+    return rows;
+}
+
+std::vector<ForecastRow> cut_forecast_rows(std::string_view answer) {
+    std::vector<ForecastRow> rows;
+    for_each_piece(between(answer, {"MatchForecastList\":[", "]"}),
+                   [&rows](std::string_view piece) {
+                       ForecastRow& row = rows.emplace_back();
+                       for (int column = 0; column < forecast_column_count; ++column) {
+                           row[column] = Text(between(piece, forecast_markers[column]));
+                       }
+                   });
+    return rows;
+}
