@@ -11,9 +11,23 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-/// The viewer's form with the handler of one event replaced.
-inline WindowDescription main_window_form_with(EventBinding replacement) {
+inline void load_nothing() {}
+
+/// The viewer's form with a creation handler that loads nothing, so that tests of the window
+/// itself make no request.
+inline WindowDescription offline_main_window_form() {
     WindowDescription form = main_window_form();
+    for (EventBinding& binding : form.events) {
+        if (binding.event == EventKind::created) {
+            binding.handler = PlainHandler{load_nothing};
+        }
+    }
+    return form;
+}
+
+/// The offline form with the handler of one event replaced.
+inline WindowDescription main_window_form_with(EventBinding replacement) {
+    WindowDescription form = offline_main_window_form();
     for (EventBinding& binding : form.events) {
         if (binding.unit_id == replacement.unit_id && binding.event == replacement.event) {
             binding = replacement;
@@ -72,7 +86,7 @@ class MainWindowTest : public testing::Test {
   protected:
     void TearDown() override { close_main_window(); }
 
-    void load(const WindowDescription& form = main_window_form()) {
+    void load(const WindowDescription& form = offline_main_window_form()) {
         load_window(form);
         window = window_widget(main_window);
         ASSERT_NE(window, nullptr);

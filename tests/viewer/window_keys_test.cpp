@@ -40,7 +40,7 @@ int button_clicks = 0;
 TEST_F(WindowKeys, EnterAndF1ChangeNothing) {
     close_main_window();
     button_clicks = 0;
-    WindowDescription form = main_window_form();
+    WindowDescription form = offline_main_window_form();
     for (EventBinding& binding : form.events) {
         if (binding.event == EventKind::clicked) {
             binding.handler = PlainHandler{[] { ++button_clicks; }};
