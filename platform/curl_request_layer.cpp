@@ -305,7 +305,8 @@ struct Settings {
     CurlLimits limits;
 };
 
-/// Runs one exchange; false when no whole response head arrived.
+/// Runs one exchange; false when no response head arrived. As in curl, a close of the
+/// connection ends a head that has its status line.
 bool run_hop(CURL* easy, const Hop& hop, const Settings& settings, Exchange& exchange) {
     exchange.silence_limit = settings.limits.receive_timeout;
     exchange.last_activity = Clock::now();
