@@ -90,12 +90,24 @@ std::size_t next_candidate(std::string_view text, std::string_view sub, std::siz
     if (from > text.size() || text.size() - from < sub.size()) {
         return npos;
     }
-    if (!ignore_case) {
-        const void* found = memmem(text.data() + from, text.size() - from, sub.data(), sub.size());
-        return found ? static_cast<std::size_t>(static_cast<const char*>(found) - text.data())
-                     : npos;
-    }
     const std::size_t last = text.size() - sub.size();
+    if (!ignore_case) {
+        // memchr for the first byte, then a compare: far quicker than memmem on the short
+        // markers and pieces of an answer, whose set-up costs more than the search.
+        std::size_t at = from;
+        while (at <= last) {
+            const void* first = std::memchr(text.data() + at, sub[0], last - at + 1);
+            if (first == nullptr) {
+                return npos;
+            }
+            at = static_cast<std::size_t>(static_cast<const char*>(first) - text.data());
+            if (std::memcmp(text.data() + at + 1, sub.data() + 1, sub.size() - 1) == 0) {
+                return at;
+            }
+            ++at;
+        }
+        return npos;
+    }
     for (std::size_t at = from; at <= last; ++at) {
         if (equal_ignoring_case(text.data() + at, sub)) {
             return at;
