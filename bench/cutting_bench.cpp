@@ -1,10 +1,11 @@
-// Cutting a forecast answer into rows of nine fields: the viewer's cutting on the platform's
-// text routines beside simdjson's on-demand parser, a plain std::string_view::find cutter and one
-// memchr pass over the list (the limit).
+// Cutting a forecast answer into rows of nine fields: the viewer's cutting beside simdjson's
+// on-demand parser, a plain std::string_view::find cutter and one memchr pass over the list (the
+// limit).
 #include "bench/answer_generator.h"
-#include "bench/forecast_rows.h"
 #include "http/code_page_conversion.h"
+#include "viewer/answer_cutting.h"
 
+#include <array>
 #include <benchmark/benchmark.h>
 #include <cstring>
 #include <string>
@@ -16,6 +17,23 @@
 #endif
 
 namespace {
+
+struct FieldMarkers {
+    std::string_view start;
+    std::string_view stop;
+};
+
+constexpr std::array<FieldMarkers, 9> forecast_field_markers{{
+    {"TournamentName\":\"", "\",\""},
+    {"MatchTime\":\"", "\",\""},
+    {"HomeTeamName\":\"", "\",\""},
+    {"ScoreFull\":\"", "\",\""},
+    {"AwayTeamName\":\"", "\",\""},
+    {"StartLevel\":\"", "\",\""},
+    {"WinProbability\":", ","},
+    {"DrawProbability\":", ","},
+    {"LossProbability\":", ","},
+}};
 
 struct Answer {
     std::string utf8;
@@ -34,7 +52,7 @@ void set_speed(benchmark::State& state, std::size_t size) {
 
 void ours(benchmark::State& state, const Answer& answer) {
     for (auto _ : state) {
-        benchmark::DoNotOptimize(cut_forecast_fields(answer.gbk));
+        benchmark::DoNotOptimize(cut_forecast_rows(answer.gbk));
     }
     set_speed(state, answer.gbk.size());
 }

@@ -1,8 +1,8 @@
 // How much loading a 50,000-match answer (conversion to GBK, then the cutting into rows) raises
 // the peak resident size, against the answer's size.
 #include "bench/answer_generator.h"
-#include "bench/forecast_rows.h"
 #include "http/code_page_conversion.h"
+#include "viewer/answer_cutting.h"
 
 #include <cstdio>
 #include <fstream>
@@ -39,7 +39,7 @@ int main() {
     const bool fresh_peak = reset_peak();
     const long before = fresh_peak ? status_bytes("VmRSS") : status_bytes("VmHWM");
     const Text gbk = utf8_to_gbk(answer);
-    const auto rows = cut_forecast_fields(gbk);
+    const auto rows = cut_forecast_rows(gbk);
     const long peak = status_bytes("VmHWM");
     const double ratio = static_cast<double>(peak - before) / static_cast<double>(answer.size());
     std::printf("memory: loading a %zu-byte answer (%zu rows) raises the peak resident size by "
