@@ -1,7 +1,12 @@
+#include "http/text_cutting.h"
 #include "platform/codepage.h"
+#include "platform/text.h"
 #include "viewer/answer_cutting.h"
 
+#include <array>
+#include <cstdint>
 #include <gtest/gtest.h>
+#include <string>
 #include <vector>
 
 namespace {
@@ -123,6 +128,77 @@ TEST(CutForecastRows, CutsTheNineFieldsOfEachPieceOfTheMatchList) {
             SCOPED_TRACE(i);
             EXPECT_EQ(rows[i], c.expected[i]);
         }
+    }
+}
+
+// The cutting as written with the toolkit's routines on copies: the list, its pieces, and
+// text_between for each field.
+std::vector<ForecastRow> cut_by_text_between(const Text& answer) {
+    static constexpr std::array<std::pair<const char*, const char*>, forecast_column_count> markers{
+        {
+            {"TournamentName\":\"", "\",\""},
+            {"MatchTime\":\"", "\",\""},
+            {"HomeTeamName\":\"", "\",\""},
+            {"ScoreFull\":\"", "\",\""},
+            {"AwayTeamName\":\"", "\",\""},
+            {"StartLevel\":\"", "\",\""},
+            {"WinProbability\":", ","},
+            {"DrawProbability\":", ","},
+            {"LossProbability\":", ","},
+        }};
+    std::vector<ForecastRow> rows;
+    for (const Text& piece : split_text(text_between(answer, "MatchForecastList\":[", "]"), "},")) {
+        ForecastRow& row = rows.emplace_back();
+        for (int column = 0; column < forecast_column_count; ++column) {
+            row[column] = text_between(piece, markers[column].first, markers[column].second);
+        }
+    }
+    return rows;
+}
+
+// Answers stitched from the markers' own fragments, double-byte characters whose second byte
+// is a marker's byte, and stray quotes, colons, commas and braces, in a fixed pseudo-random order.
+Text stitched_answer(std::uint32_t seed) {
+    static constexpr std::array<const char*, 24> fragments = {
+        "TournamentName\":\"",
+        "MatchTime\":\"",
+        "HomeTeamName\":\"",
+        "ScoreFull\":\"",
+        "AwayTeamName\":\"",
+        "StartLevel\":\"",
+        "WinProbability\":",
+        "DrawProbability\":",
+        "LossProbability\":",
+        "\",\"",
+        ",",
+        "},",
+        "{",
+        "\"",
+        ":",
+        "]",
+        "2:1",
+        "\xD6\xD0",
+        "\x81",
+        "\x81T",
+        "\x81\"",
+        "\x81:",
+        "Name\":",
+        "ability\":\"",
+    };
+    std::uint32_t state = seed;
+    Text answer = "{\"MatchForecastList\":[";
+    for (int i = 0; i < 40; ++i) {
+        state = state * 1664525u + 1013904223u;
+        answer += fragments[(state >> 16) % fragments.size()];
+    }
+    return answer + "]}";
+}
+
+TEST(CutForecastRows, AgreesWithTextBetweenOnEachPiece) {
+    for (std::uint32_t seed = 1; seed <= 3000; ++seed) {
+        const Text answer = stitched_answer(seed);
+        SCOPED_TRACE(answer);
+        ASSERT_EQ(cut_forecast_rows(answer), cut_by_text_between(answer));
     }
 }
 
