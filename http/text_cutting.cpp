@@ -7,19 +7,34 @@ namespace {
 // "#引号" in GBK: the escape by which a marker spells a double quote.
 constexpr std::string_view quote_escape = "#\xD2\xFD\xBA\xC5";
 
-Text unescape_marker(std::string_view marker) {
-    if (marker.find(quote_escape) == std::string_view::npos) {
-        return Text(marker);
+// A marker with its quote escapes replaced; one without any is viewed in place, not copied,
+// since the answers are cut with many such calls.
+class Marker {
+  public:
+    explicit Marker(std::string_view marker) : text_(marker) {
+        if (marker.find(quote_escape) != std::string_view::npos) {
+            replaced_ = replace_text(marker, quote_escape, "\"");
+            text_ = replaced_;
+        }
     }
-    return replace_text(marker, quote_escape, "\"");
-}
+    Marker(const Marker&) = delete;
+    Marker& operator=(const Marker&) = delete;
+
+    std::string_view text() const { return text_; }
+
+  private:
+    Text replaced_;
+    std::string_view text_;
+};
 
 } // namespace
 
 Text text_between(std::string_view source, std::string_view left_marker,
                   std::string_view right_marker, int start, bool ignore_case) {
-    const Text left = unescape_marker(left_marker);
-    const Text right = unescape_marker(right_marker);
+    const Marker left_cut(left_marker);
+    const Marker right_cut(right_marker);
+    const std::string_view left = left_cut.text();
+    const std::string_view right = right_cut.text();
     const int left_at = find_text(source, left, start, ignore_case);
     if (left_at == -1) {
         return {};
