@@ -2,7 +2,6 @@
 
 #include "http/code_page_conversion.h"
 #include "http/http_request.h"
-#include "http/text_cutting.h"
 #include "platform/bytes.h"
 #include "platform/codepage.h"
 #include "platform/text.h"
@@ -11,16 +10,16 @@
 #include "viewer/browser_header_block.h"
 #include "viewer/handlers.h"
 #include "viewer/main_window.h"
+#include "viewer/outcome_column.h"
 #include "viewer/settings.h"
-#include "viewer/text_right_of.h"
 
 #include <array>
+#include <optional>
 
 namespace {
 
 constexpr Colour red = 255;
 constexpr int red_star_level_length = 8;
-constexpr double tolerance = 0.0000001;
 
 const std::array<Text, forecast_column_count>& forecast_titles() {
     static const std::array<Text, forecast_column_count> titles = {
@@ -60,21 +59,6 @@ void append_forecast_row(const ForecastRow& row) {
 
 Text match_forecast_url() {
     return "http://" + settings().forecast_service_host + "/test/api/data/GetDcMatchForecast";
-}
-
-std::optional<int> outcome_column(std::string_view score) {
-    if (text_byte_length(score) < 2) {
-        return std::nullopt;
-    }
-    const double home = to_number(text_left_of(score, ":"));
-    const double away = to_number(text_right_of(score, ":"));
-    if (home - away > tolerance) {
-        return win_column;
-    }
-    if (home - away < -tolerance) {
-        return loss_column;
-    }
-    return draw_column;
 }
 
 void on_schedule_grid_double_click(int, int, int) {

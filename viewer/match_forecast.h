@@ -5,9 +5,6 @@
 
 #include "platform/types.h"
 
-#include <optional>
-#include <string_view>
-
 /// The match-forecast path on the forecast service's host from the settings.
 Text match_forecast_url();
 
@@ -17,7 +14,3 @@ void reset_forecast_grid();
 /// Fetches the forecasts of the issue in column 0 of `row` of `schedule_grid` and appends them
 /// to `forecast_grid`, marking long star levels and the realised outcome in red.
 void load_match_forecast(int row);
-
-/// The probability column (win, draw or loss) that a full-time score realises, home goals
-/// before its first ":" and away goals after its last; none for a score shorter than 2 bytes.
-std::optional<int> outcome_column(std::string_view score);

@@ -1,6 +1,6 @@
 #include "platform/codepage.h"
 #include "viewer/answer_cutting.h"
-#include "viewer/match_forecast.h"
+#include "viewer/outcome_column.h"
 
 #include <gtest/gtest.h>
 #include <optional>

@@ -1,0 +1,27 @@
+#include "viewer/outcome_column.h"
+
+#include "http/text_cutting.h"
+#include "platform/text.h"
+#include "viewer/answer_cutting.h"
+#include "viewer/text_right_of.h"
+
+namespace {
+
+constexpr double tolerance = 0.0000001;
+
+} // namespace
+
+std::optional<int> outcome_column(std::string_view score) {
+    if (text_byte_length(score) < 2) {
+        return std::nullopt;
+    }
+    const double home = to_number(text_left_of(score, ":"));
+    const double away = to_number(text_right_of(score, ":"));
+    if (home - away > tolerance) {
+        return win_column;
+    }
+    if (home - away < -tolerance) {
+        return loss_column;
+    }
+    return draw_column;
+}

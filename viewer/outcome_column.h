@@ -1,0 +1,10 @@
+// The probability column that a full-time score realises: a pure decision on the cut score, apart
+// from the window so that it can be checked without one.
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+/// The probability column (win, draw or loss) that a full-time score realises, home goals
+/// before its first ":" and away goals after its last; none for a score shorter than 2 bytes.
+std::optional<int> outcome_column(std::string_view score);
