@@ -7,6 +7,7 @@
 #include "http/url_parts.h"
 #include "platform/bytes.h"
 #include "platform/inet.h"
+#include "platform/large_buffer.h"
 #include "platform/text.h"
 
 #include <algorithm>
@@ -18,6 +19,7 @@ namespace {
 
 constexpr const char* http_version = "HTTP/1.1";
 constexpr int read_piece = 1024;
+constexpr std::size_t first_body_capacity = 16 * read_piece;
 constexpr int header_buffer_size = 5000;
 constexpr std::string_view plain_http_proxy_prefix = "http=";
 
@@ -116,16 +118,19 @@ std::uint32_t request_flags(bool cookies_given, bool no_redirect, bool secure) {
 }
 
 ByteSet read_body(RequestLayer& layer, InternetHandle request) {
-    ByteSet piece = zero_bytes(read_piece);
     ByteSet body;
     std::uint32_t count;
     do {
+        const std::size_t end = body.size();
+        if (body.capacity() - end < read_piece) {
+            // Doubling copies a large body a bounded number of times.
+            reserve_bytes(body, std::max<std::size_t>(2 * body.capacity(), first_body_capacity));
+        }
+        // Each piece is read straight into the body's end.
+        body.resize(end + read_piece);
         count = 0;
-        layer.InternetReadFile(request, piece.data(), read_piece, &count);
-        const std::size_t taken = std::min<std::size_t>(count, piece.size());
-        // Appending at the end grows the vector geometrically, so a large body is copied a
-        // bounded number of times.
-        body.insert(body.end(), piece.begin(), piece.begin() + static_cast<std::ptrdiff_t>(taken));
+        layer.InternetReadFile(request, body.data() + end, read_piece, &count);
+        body.resize(end + std::min<std::size_t>(count, read_piece));
     } while (count != 0);
     return body;
 }

@@ -1,5 +1,6 @@
 #include "platform/curl_request_layer.h"
 
+#include "platform/large_buffer.h"
 #include "platform/types.h"
 
 #include <algorithm>
@@ -20,6 +21,7 @@ constexpr std::uint16_t default_http_port = 80;
 constexpr std::uint16_t default_https_port = 443;
 constexpr std::uint16_t default_proxy_port = 80;
 constexpr std::uint32_t length_from_terminator = 0xFFFFFFFF;
+constexpr curl_off_t max_reserved_body = curl_off_t(1) << 30;
 // WinINet never sends a loopback request to a proxy.
 constexpr const char* loopback_hosts = "localhost,127.0.0.0/8,::1";
 
@@ -227,6 +229,7 @@ HeaderList curl_header_list(const std::vector<HeaderLine>& lines) {
 
 /// What one request/response exchange gathers through curl's callbacks.
 struct Exchange {
+    CURL* easy = nullptr;
     ByteSet body;
     std::string block; ///< the current response's status and header lines
     int status = 0;
@@ -264,9 +267,23 @@ size_t on_header(char* data, size_t size, size_t count, void* user) {
     return size * count;
 }
 
+/// Makes room for the body that the response announces, so that it is copied once; the
+/// announcement is the server's word only, so a large one is taken up to a bound.
+void reserve_announced_size(Exchange& exchange) {
+    curl_off_t announced = -1;
+    if (curl_easy_getinfo(exchange.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced) ==
+            CURLE_OK &&
+        announced > 0) {
+        reserve_bytes(exchange.body, std::size_t(std::min(announced, max_reserved_body)));
+    }
+}
+
 size_t on_body(char* data, size_t size, size_t count, void* user) {
     auto& exchange = *static_cast<Exchange*>(user);
     exchange.last_activity = Clock::now();
+    if (exchange.body.empty()) {
+        reserve_announced_size(exchange);
+    }
     exchange.body.insert(exchange.body.end(), data, data + size * count);
     return size * count;
 }
@@ -370,6 +387,7 @@ std::optional<Exchange> run_request(Hop hop, const Settings& settings) {
             return std::nullopt;
         }
         Exchange exchange;
+        exchange.easy = easy.get();
         if (!run_hop(easy.get(), hop, settings, exchange)) {
             return std::nullopt;
         }
