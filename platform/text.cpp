@@ -1,12 +1,18 @@
 #include "platform/text.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <locale.h>
 #include <string>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -83,6 +89,82 @@ bool equal_ignoring_case(const char* at, std::string_view sub) {
     return true;
 }
 
+// memcmp(a, b, n) == 0 inline: a marker is short, and the call of memcmp for each candidate
+// would cost more than the compare.
+bool same_bytes(const char* a, const char* b, std::size_t n) {
+    const auto word = [](const char* p) {
+        std::uint64_t value;
+        std::memcpy(&value, p, sizeof value);
+        return value;
+    };
+    if (n >= 8) {
+        for (std::size_t i = 0; i + 8 < n; i += 8) {
+            if (word(a + i) != word(b + i)) {
+                return false;
+            }
+        }
+        return word(a + n - 8) == word(b + n - 8);
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        if (a[i] != b[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Candidates are filtered 16 positions at a time on the first and the last byte of `sub` together,
+// which in an answer's JSON leaves few for the compare, however common the first byte alone is.
+// Returns the first match or npos, with `at` moved past the positions it has seen. (32-byte AVX2
+// blocks measured no faster: the markers are mostly found within a few blocks.)
+#if defined(__SSE2__)
+std::size_t match_in_16_blocks(const char* p, std::string_view sub, std::size_t& at,
+                               std::size_t last) {
+    const std::size_t tail = sub.size() - 1;
+    const __m128i first = _mm_set1_epi8(sub[0]);
+    const __m128i final = _mm_set1_epi8(sub[tail]);
+    for (; at + 15 <= last; at += 16) {
+        const __m128i heads = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at));
+        const __m128i ends = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at + tail));
+        auto mask = static_cast<unsigned>(_mm_movemask_epi8(
+            _mm_and_si128(_mm_cmpeq_epi8(heads, first), _mm_cmpeq_epi8(ends, final))));
+        for (; mask != 0; mask &= mask - 1) {
+            const std::size_t candidate = at + static_cast<std::size_t>(std::countr_zero(mask));
+            if (same_bytes(p + candidate + 1, sub.data() + 1, tail - 1)) {
+                return candidate;
+            }
+        }
+    }
+    return npos;
+}
+#endif
+
+// The first byte position in `from` to `last` where `sub` (two bytes or more) occurs.
+std::size_t next_exact_candidate(std::string_view text, std::string_view sub, std::size_t from,
+                                 std::size_t last) {
+    const char* p = text.data();
+    std::size_t at = from;
+#if defined(__SSE2__)
+    if (const std::size_t found = match_in_16_blocks(p, sub, at, last); found != npos) {
+        return found;
+    }
+#endif
+    // The positions left over (all of them without SSE2): memchr for the first byte, then a
+    // compare.
+    while (at <= last) {
+        const void* found = std::memchr(p + at, sub[0], last - at + 1);
+        if (found == nullptr) {
+            return npos;
+        }
+        at = static_cast<std::size_t>(static_cast<const char*>(found) - p);
+        if (same_bytes(p + at + 1, sub.data() + 1, sub.size() - 1)) {
+            return at;
+        }
+        ++at;
+    }
+    return npos;
+}
+
 // The first byte position at or after `from` where `sub` (not empty) occurs, ignoring
 // character boundaries.
 std::size_t next_candidate(std::string_view text, std::string_view sub, std::size_t from,
@@ -92,21 +174,13 @@ std::size_t next_candidate(std::string_view text, std::string_view sub, std::siz
     }
     const std::size_t last = text.size() - sub.size();
     if (!ignore_case) {
-        // memchr for the first byte, then a compare: far quicker than memmem on the short
-        // markers and pieces of an answer, whose set-up costs more than the search.
-        std::size_t at = from;
-        while (at <= last) {
-            const void* first = std::memchr(text.data() + at, sub[0], last - at + 1);
-            if (first == nullptr) {
-                return npos;
-            }
-            at = static_cast<std::size_t>(static_cast<const char*>(first) - text.data());
-            if (std::memcmp(text.data() + at + 1, sub.data() + 1, sub.size() - 1) == 0) {
-                return at;
-            }
-            ++at;
+        if (sub.size() == 1) {
+            const void* found = std::memchr(text.data() + from, sub[0], last - from + 1);
+            return found == nullptr
+                       ? npos
+                       : static_cast<std::size_t>(static_cast<const char*>(found) - text.data());
         }
-        return npos;
+        return next_exact_candidate(text, sub, from, last);
     }
     for (std::size_t at = from; at <= last; ++at) {
         if (equal_ignoring_case(text.data() + at, sub)) {
