@@ -2,6 +2,8 @@
 
 #include "platform/text.h"
 
+#include <utility>
+
 namespace {
 
 // A field's start marker and the stop marker after it.
@@ -44,41 +46,50 @@ std::string_view between(std::string_view source, FieldMarkers markers) {
                          static_cast<std::size_t>(right_at - after_left));
 }
 
-// Calls `each` with the pieces that split_text would give, as views into `list`: an empty piece
-// between two separators counts, the piece after the last one only when it is not empty.
-template <typename Each>
-void for_each_piece(std::string_view list, Each each) {
+// The pieces that split_text would give, as views into `list`: an empty piece between two
+// separators counts, the piece after the last one only when it is not empty. Gathered first, so
+// that the rows are allocated once.
+std::vector<std::string_view> pieces_of(std::string_view list) {
+    std::vector<std::string_view> pieces;
     const int length = text_byte_length(list);
     int piece_start = 1;
     for (int at = find_text(list, piece_separator); at != -1;
          at = find_text(list, piece_separator, piece_start)) {
-        each(list.substr(static_cast<std::size_t>(piece_start - 1),
-                         static_cast<std::size_t>(at - piece_start)));
+        pieces.push_back(list.substr(static_cast<std::size_t>(piece_start - 1),
+                                     static_cast<std::size_t>(at - piece_start)));
         piece_start = at + text_byte_length(piece_separator);
     }
     if (piece_start <= length) {
-        each(list.substr(static_cast<std::size_t>(piece_start - 1)));
+        pieces.push_back(list.substr(static_cast<std::size_t>(piece_start - 1)));
     }
+    return pieces;
+}
+
+// Each field is built in its place in the row, with no empty row filled in first.
+template <std::size_t... Column>
+ForecastRow forecast_row(std::string_view piece, std::index_sequence<Column...>) {
+    return {Text(between(piece, forecast_markers[Column]))...};
 }
 
 } // namespace
 
 std::vector<IssueRow> cut_issue_rows(std::string_view answer) {
+    const std::vector<std::string_view> pieces = pieces_of(between(answer, {"[", "]"}));
     std::vector<IssueRow> rows;
-    for_each_piece(between(answer, {"[", "]"}), [&rows](std::string_view piece) {
+    rows.reserve(pieces.size());
+    for (const std::string_view piece : pieces) {
         rows.push_back({Text(between(piece, issue_markers)), Text(between(piece, dates_markers))});
-    });
+    }
     return rows;
 }
 
 std::vector<ForecastRow> cut_forecast_rows(std::string_view answer) {
+    const std::vector<std::string_view> pieces =
+        pieces_of(between(answer, {"MatchForecastList\":[", "]"}));
     std::vector<ForecastRow> rows;
-    for_each_piece(between(answer, {"MatchForecastList\":[", "]"}),
-                   [&rows](std::string_view piece) {
-                       ForecastRow& row = rows.emplace_back();
-                       for (int column = 0; column < forecast_column_count; ++column) {
-                           row[column] = Text(between(piece, forecast_markers[column]));
-                       }
-                   });
+    rows.reserve(pieces.size());
+    for (const std::string_view piece : pieces) {
+        rows.push_back(forecast_row(piece, std::make_index_sequence<forecast_column_count>()));
+    }
     return rows;
 }
