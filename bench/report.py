@@ -5,7 +5,21 @@ Benchmarks are named "<path>/<who>", "ours" being our routine; a peer's ratio is
 the peer's (above 1: ours is faster). Reads the JSON files of Google Benchmark's --benchmark_out.
 """
 import json
+import re
 import sys
+
+class Within(float):
+    """A goal of taking at most this many times the peer's time: a least ratio of its inverse."""
+
+    def __new__(cls, times):
+        return super().__new__(cls, 1 / times)
+
+    def __init__(self, times):
+        self.times = times
+
+    def __str__(self):
+        return f"within {self.times:g}x"
+
 
 # The least ratio each figure must reach against a peer: (path prefix, peer) -> ratio.
 GOALS = {
@@ -15,7 +29,14 @@ GOALS = {
     ("gzip_decompress.", "zlib"): 0.8,
     ("http_get_1k.", "curl"): 0.9,
     ("http_body_100m.", "curl"): 0.8,
+    ("grid_fill.", "bulk_model"): Within(2),
+    ("grid_first_paint.", "10_rows"): Within(1.5),
+    ("startup.", "minimal_qt"): Within(1.5),
 }
+
+
+# What Google Benchmark appends to a name for a benchmark's settings.
+SETTINGS_IN_NAME = r"(/(real_time|manual_time|iterations:\d+|repeats:\d+))+$"
 
 
 def goal_of(path, peer):
@@ -23,6 +44,10 @@ def goal_of(path, peer):
         if path.startswith(prefix) and peer == goal_peer:
             return ratio
     return None
+
+
+def goal_text(goal):
+    return str(goal) if isinstance(goal, Within) else f"{goal:g}x"
 
 
 def speed(run):
@@ -42,7 +67,7 @@ def main(paths):
                     medians[run["run_name"]] = run
     paths_seen = {}
     for name, run in medians.items():
-        path, _, who = name.rpartition("/")
+        path, _, who = re.sub(SETTINGS_IN_NAME, "", name).rpartition("/")
         paths_seen.setdefault(path, {})[who] = run
     print(f"| path | ours | peer | peer's | ratio | goal |")
     print(f"|---|---|---|---|---|---|")
@@ -56,7 +81,7 @@ def main(paths):
             peer, _, peer_shown = speed(run)
             ratio = ours / peer
             goal = goal_of(path, who)
-            verdict = "" if goal is None else f"{goal:g}x {'met' if ratio >= goal else 'MISSED'}"
+            verdict = "" if goal is None else f"{goal_text(goal)} {'met' if ratio >= goal else 'MISSED'}"
             print(f"| {path} | {shown:,.0f} {unit} | {who} | {peer_shown:,.0f} {unit} | "
                   f"{ratio:.2f}x | {verdict} |")
 
