@@ -143,6 +143,25 @@ void GridModel::cells_changed(int first_row, int last_row) {
     }
     const int first = std::max(first_row, 1) - 1;
     const int last = last_row - 1;
+    if (first > last) {
+        return;
+    }
+    // Views repaint from the message loop anyway, so the changes of one handler are told to
+    // them once, there, and filling many rows is no storm of signals.
+    const bool posted = changed_first_ <= changed_last_;
+    changed_first_ = posted ? std::min(changed_first_, first) : first;
+    changed_last_ = posted ? std::max(changed_last_, last) : last;
+    if (!posted) {
+        QMetaObject::invokeMethod(this, &GridModel::tell_changes, Qt::QueuedConnection);
+    }
+}
+
+void GridModel::tell_changes() {
+    // Rows removed since the change was noted are no longer the views' business.
+    const int first = changed_first_;
+    const int last = std::min(changed_last_, rowCount() - 1);
+    changed_first_ = 0;
+    changed_last_ = -1;
     if (first <= last) {
         emit dataChanged(index(first, 0), index(last, columns_ - 1));
     }

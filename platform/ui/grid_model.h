@@ -58,10 +58,14 @@ class GridModel : public QAbstractTableModel {
     template <typename Change>
     void change_range(CellRange range, Change change);
     void cells_changed(int first_row, int last_row);
+    void tell_changes();
 
     int columns_;
     Colour text_colour_;
     Colour background_;
     CellAlignment alignment_;
     std::vector<GridCell> cells_; ///< row by row, the header row first
+    /// The model rows changed since the views were last told; none while first > last.
+    int changed_first_ = 0;
+    int changed_last_ = -1;
 };
