@@ -1,6 +1,7 @@
-// The toolkit's conversions of answer bodies: UTF-8 up to the first zero byte to GBK and to
-// UTF-16 with its terminator, UTF-16 up to the first zero unit to GBK or UTF-8; each equals
-// iconv's conversion wherever iconv takes the input, and nothing that converts holds a zero byte.
+// The toolkit's conversions of answer bodies: UTF-8 up to the first zero byte to GBK (equal to
+// the conversion through UTF-16) and to UTF-16 with its terminator, UTF-16 up to the first zero
+// unit to GBK or UTF-8; each equals iconv's conversion wherever iconv takes the input, and nothing
+// that converts holds a zero byte.
 #include "fuzz/fuzz_check.h"
 #include "fuzz/iconv_model.h"
 #include "http/code_page_conversion.h"
@@ -23,6 +24,8 @@ void check_from_utf8(const ByteSet& source) {
     const Text gbk = utf8_to_gbk(source);
     FUZZ_CHECK(gbk.find('\0') == Text::npos);
     FUZZ_CHECK(!read.empty() || gbk.empty());
+    // utf8_to_gbk converts in one pass; its result is that of the two conversions chained.
+    FUZZ_CHECK(gbk == utf16_to_gbk(multibyte_to_utf16(source, code_page_utf8)));
     if (const auto expected = iconv_convert("CP936", "UTF-8", read)) {
         FUZZ_CHECK(gbk == *expected);
     }

@@ -3,7 +3,9 @@
 #include "platform/bytes.h"
 #include "platform/codepage.h"
 
+#include <climits>
 #include <cstring>
+#include <string_view>
 
 namespace {
 
@@ -22,8 +24,15 @@ std::size_t bytes_before_zero(const ByteSet& source) {
 
 } // namespace
 
+// The result of utf16_to_gbk(multibyte_to_utf16(source, 65001)), made in one pass without the
+// UTF-16 between; gbk_from_utf8 stops at the first zero byte as the chain does. Past the int
+// lengths of the converters the chain itself decides.
 Text utf8_to_gbk(const ByteSet& source) {
-    return utf16_to_gbk(multibyte_to_utf16(source, code_page_utf8));
+    if (source.size() >= INT_MAX / 2) {
+        return utf16_to_gbk(multibyte_to_utf16(source, code_page_utf8));
+    }
+    return gbk_from_utf8(std::string_view(
+        reinterpret_cast<const char*>(bytes_data_ptr_or_null(source)), source.size()));
 }
 
 ByteSet multibyte_to_utf16(const ByteSet& source, unsigned code_page) {

@@ -425,6 +425,66 @@ S encode_gbk(const char16_t* s, const char16_t* end, S sink) {
     return sink;
 }
 
+// UTF-8 straight to GBK ---------------------------------------------------------------------------
+
+// A sink for decode_utf8 that encodes each unit to GBK as it comes, so that UTF-8 becomes GBK in
+// one pass with exactly the bytes of decoding to UTF-16 and encoding that (the two converters
+// chained). Its buffer must hold the whole result and one byte more: a one-byte code is stored as
+// two bytes, the second written over by the next.
+class GbkWriter {
+  public:
+    GbkWriter(char* out, const std::array<std::uint16_t, 65536>& encode)
+        : out_(out), encode_(encode.data()) {}
+
+    void put(char16_t unit) {
+        const std::uint16_t code = encode_[unit];
+        const bool two_bytes = code >= 0x100;
+        out_[size_] = static_cast<char>(two_bytes ? code >> 8 : code);
+        out_[size_ + 1] = static_cast<char>(code & 0xFF);
+        size_ += two_bytes ? 2 : 1;
+    }
+
+    // The encoder reads a character outside the basic plane (its surrogate pair) as one "?".
+    void put_outside_basic_plane() { out_[size_++] = static_cast<char>(question_mark); }
+
+    char* tail() const { return out_ + size_; }
+    void advance(std::size_t count) { size_ += count; }
+    std::size_t size() const { return size_; }
+
+  private:
+    char* out_;
+    const std::uint16_t* encode_;
+    std::size_t size_ = 0;
+};
+
+void put_code_point(char32_t code_point, GbkWriter& sink) {
+    if (code_point < 0x10000) {
+        sink.put(static_cast<char16_t>(code_point));
+    } else {
+        sink.put_outside_basic_plane();
+    }
+}
+
+#if defined(__SSE2__)
+// ASCII is the same byte in UTF-8 and GBK: a block is copied whole and the part past the ASCII
+// run written over later.
+const std::uint8_t* put_ascii_run(const std::uint8_t* s, const std::uint8_t* end, GbkWriter& sink) {
+    while (end - s >= 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(sink.tail()), bytes);
+        const auto high_bits = static_cast<unsigned>(_mm_movemask_epi8(bytes));
+        if (high_bits != 0) {
+            const auto ascii = static_cast<unsigned>(std::countr_zero(high_bits));
+            sink.advance(ascii);
+            return s + ascii;
+        }
+        sink.advance(16);
+        s += 16;
+    }
+    return s;
+}
+#endif
+
 // The Windows calling contract ------------------------------------------------------------------
 
 std::size_t terminated_length(const std::uint8_t* source) {
@@ -574,10 +634,17 @@ Text gbk_from_utf16(std::u16string_view text) {
 }
 
 Text gbk_from_utf8(std::string_view utf8) {
-    std::u16string utf16(utf8.size(), u'\0');
+    // Only a zero byte decodes to a zero unit, and a zero byte never continues a sequence: the
+    // result is that of the bytes before the first zero byte.
+    utf8 = utf8.substr(0, utf8.find('\0'));
+    const GbkTables& tables = gbk_tables();
+    // Every character takes at most as many GBK bytes as UTF-8 bytes, save a lone invalid byte
+    // whose U+FFFD took two.
+    const std::size_t most = tables.encode[replacement_character] >= 0x100 ? 2 : 1;
+    Text gbk(most * utf8.size() + 1, '\0');
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(utf8.data());
     const auto writer =
-        decode_utf8(bytes, bytes + utf8.size(), Sink<char16_t, true>(utf16.data(), utf16.size()));
-    utf16.resize(writer.size());
-    return gbk_from_utf16(utf16);
+        decode_utf8(bytes, bytes + utf8.size(), GbkWriter(gbk.data(), tables.encode));
+    gbk.resize(writer.size());
+    return gbk;
 }

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <gtest/gtest.h>
 #include <iconv.h>
+#include <random>
 #include <string>
 #include <string_view>
 
@@ -136,6 +137,87 @@ TEST(Utf8ToGbk, MatchesIconvOnMixedText) {
     text += "{\"end\":\"𠀀\"}]}";
     const ByteSet source(text.begin(), text.end());
     EXPECT_EQ(to_hex(utf8_to_gbk(source)), to_hex(iconv_utf8_to_cp936(text)));
+}
+
+Text through_utf16(const ByteSet& source) {
+    return utf16_to_gbk(multibyte_to_utf16(source, code_page_utf8));
+}
+
+// utf8_to_gbk skips the UTF-16 between; its result must stay that of the two conversions chained,
+// also where a character straddles the 16-byte blocks of ASCII.
+TEST(Utf8ToGbk, EqualsTheConversionThroughUtf16) {
+    struct Case {
+        const char* name;
+        std::string_view source;
+    };
+    static const Case cases[] = {
+        {"lone continuation bytes", "80 BF 61 80"},
+        {"bytes that never lead", "C0 C1 F5 F8 FE FF"},
+        {"overlong two bytes", "C0 80 C1 BF"},
+        {"overlong three bytes", "E0 80 80 E0 9F BF"},
+        {"overlong four bytes", "F0 80 80 80 F0 8F BF BF"},
+        {"surrogates encoded in UTF-8", "ED A0 80 ED BF BF"},
+        {"surrogate pair encoded in UTF-8", "ED A0 BD ED B8 80"},
+        {"last character before the surrogates", "ED 9F BF"},
+        {"above U+10FFFF", "F4 90 80 80 F7 BF BF BF"},
+        {"cut short at the end", "E4 B8"},
+        {"cut short lead alone", "F0"},
+        {"cut short before ascii", "E4 B8 61 F0 9F 98 62 C3 63"},
+        {"four-byte characters", "F0 90 80 80 F0 9F 98 80 F4 8F BF BF"},
+        {"outside the code page", "E0 B8 81 C2 80 EF BF BF EF BF BD"},
+        {"euro sign and other single-byte-looking characters", "E2 82 AC C2 B7 C2 A4"},
+        {"full-width space and private use", "E3 80 80 EE 80 80 EF A3 BF"},
+        {"byte order mark", "EF BB BF 61"},
+        {"zero byte first", "00 E4 B8 AD"},
+        {"zero byte inside a sequence", "E4 00 B8 AD"},
+        {"zero byte after a lead of four", "F0 9F 00 80"},
+        {"zero byte between characters", "E4 B8 AD 00 E4 B8 AD"},
+        {"chinese", "E6 AF 94 E8 B5 9B E4 B8 AD"},
+    };
+    for (const Case& c : cases) {
+        for (const std::size_t ascii_before : {0, 1, 13, 15, 16, 17, 31}) {
+            SCOPED_TRACE(std::string(c.name) + ", after " + std::to_string(ascii_before) +
+                         " ascii bytes");
+            ByteSet source(ascii_before, 'a');
+            const ByteSet bytes = hex_bytes(c.source);
+            source.insert(source.end(), bytes.begin(), bytes.end());
+            source.insert(source.end(), 20, 'z');
+            EXPECT_EQ(to_hex(utf8_to_gbk(source)), to_hex(through_utf16(source)));
+        }
+    }
+}
+
+TEST(Utf8ToGbk, EqualsTheConversionThroughUtf16OnRandomBytes) {
+    // Random bytes weighted towards UTF-8's lead and continuation bytes, so that valid, cut and
+    // invalid sequences all occur, with runs of ASCII between them.
+    std::mt19937 random(936);
+    ByteSet source;
+    while (source.size() < 1'000'000) {
+        switch (random() % 6) {
+        case 0:
+            source.insert(source.end(), random() % 40,
+                          static_cast<std::uint8_t>('a' + random() % 26));
+            break;
+        case 1:
+            source.push_back(static_cast<std::uint8_t>(0x80 + random() % 0x40));
+            break;
+        case 2:
+            source.push_back(static_cast<std::uint8_t>(0xC0 + random() % 0x40));
+            break;
+        case 3: {
+            const char32_t code_point = 0x80 + random() % 0xFF80;
+            source.push_back(static_cast<std::uint8_t>(0xE0 | code_point >> 12));
+            source.push_back(static_cast<std::uint8_t>(0x80 | (code_point >> 6 & 0x3F)));
+            source.push_back(static_cast<std::uint8_t>(0x80 | (code_point & 0x3F)));
+            break;
+        }
+        default:
+            source.push_back(static_cast<std::uint8_t>(1 + random() % 0xFF));
+        }
+    }
+    EXPECT_EQ(utf8_to_gbk(source), through_utf16(source));
+    source[source.size() / 2] = 0;
+    EXPECT_EQ(utf8_to_gbk(source), through_utf16(source));
 }
 
 TEST(BytesDataPtr, PointsIntoTheCallersByteSet) {
