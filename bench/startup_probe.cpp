@@ -1,0 +1,85 @@
+// Starts up and writes one byte to its standard output as soon as its window is exposed, then
+// quits: "viewer" runs the viewer's own start-up (its window loads the issue list first),
+// "minimal" a Qt Widgets program that makes the same request with bare libcurl and shows one
+// widget. startup_bench times the two from exec to that byte.
+#include "platform/ui/window.h"
+#include "viewer/issue_list.h"
+#include "viewer/main_window.h"
+#include "viewer/startup.h"
+
+#include <QApplication>
+#include <QTimer>
+#include <QWidget>
+#include <QWindow>
+#include <cstring>
+#include <curl/curl.h>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+// Tells the bench once the window is on the screen, then closes it.
+class ExposeWatch : public QObject {
+  public:
+    explicit ExposeWatch(QWidget& widget) : widget_(widget) {
+        QWindow* window = widget.windowHandle();
+        if (window->isExposed()) {
+            shown();
+        } else {
+            window->installEventFilter(this);
+        }
+    }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Expose && static_cast<QWindow*>(watched)->isExposed()) {
+            watched->removeEventFilter(this);
+            shown();
+        }
+        return false;
+    }
+
+  private:
+    void shown() {
+        (void)write(STDOUT_FILENO, "x", 1); // a bench that went away no longer waits for it
+        QTimer::singleShot(0, &widget_, &QWidget::close);
+    }
+
+    QWidget& widget_;
+};
+
+std::size_t keep_body(char* data, std::size_t size, std::size_t count, void* user) {
+    static_cast<std::string*>(user)->append(data, size * count);
+    return size * count;
+}
+
+int minimal(QApplication& application) {
+    std::string answer;
+    CURL* easy = curl_easy_init();
+    curl_easy_setopt(easy, CURLOPT_URL, issue_list_url().c_str());
+    curl_easy_setopt(easy, CURLOPT_PROXY, "");
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &keep_body);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &answer);
+    curl_easy_perform(easy);
+    curl_easy_cleanup(easy);
+    QWidget widget;
+    widget.resize(860, 516);
+    widget.show();
+    ExposeWatch watch(widget);
+    return application.exec();
+}
+
+int viewer() {
+    install_runtime_error_box();
+    startup_routine();
+    load_window(main_window_form());
+    ExposeWatch watch(*window_widget(main_window));
+    return run_message_loop();
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QApplication application(argc, argv);
+    return argc > 1 && std::strcmp(argv[1], "minimal") == 0 ? minimal(application) : viewer();
+}
