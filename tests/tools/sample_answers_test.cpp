@@ -1,4 +1,5 @@
 #include "http/code_page_conversion.h"
+#include "http/gzip_inflation.h"
 #include "tools/sample_service/sample_answers.h"
 #include "viewer/answer_cutting.h"
 
@@ -19,6 +20,7 @@ class SampleAnswers : public testing::Test {
         write("issues.json", "issues");
         write("forecast-21021.json", "forecast 21021");
         write("secret.json", "secret");
+        write("schedule-2021-02-15.json", "schedule of the day");
     }
     void TearDown() override { std::filesystem::remove_all(folder_); }
 
@@ -69,6 +71,36 @@ TEST_F(SampleAnswers, AnswerEachPathFromItsFile) {
     }
 }
 
+TEST_F(SampleAnswers, ScheduleAnswersAreGzipBodiesOfTheQueriedDate) {
+    struct Case {
+        const char* name;
+        const char* target;
+        std::string plain;
+    };
+    const Case cases[] = {
+        {"the date of the file", "/phone/scheduleByDate.aspx?subversion=3&date=2021-02-15&kind=0",
+         "schedule of the day"},
+        {"a date without a file", "/phone/scheduleByDate.aspx?date=2021-02-16", R"({"List":[]})"},
+        {"a date that tries to leave the folder", "/phone/scheduleByDate.aspx?date=../secret",
+         R"({"List":[]})"},
+        {"no query", "/phone/scheduleByDate.aspx", R"({"List":[]})"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Reply reply = sample_answer(request(std::string("GET ") + c.target), folder_);
+        ASSERT_EQ(reply.pieces.size(), 1u);
+        const std::string& bytes = reply.pieces[0];
+        EXPECT_TRUE(bytes.starts_with("HTTP/1.1 200 "));
+        EXPECT_NE(bytes.find("\r\nContent-Encoding: gzip\r\n"), std::string::npos);
+        const std::string body = bytes.substr(bytes.find("\r\n\r\n") + 4);
+        const ByteSet plain = gzip_decompress(ByteSet(body.begin(), body.end()));
+        EXPECT_EQ(std::string(plain.begin(), plain.end()), c.plain);
+    }
+    EXPECT_TRUE(sample_answer(request("POST /phone/scheduleByDate.aspx"), folder_)
+                    .pieces[0]
+                    .starts_with("HTTP/1.1 404 "));
+}
+
 // A data file as the viewer sees it: converted to GBK.
 Text gbk_file(const std::filesystem::path& path) {
     std::ifstream file(path, std::ios::binary);
@@ -85,6 +117,7 @@ TEST(SampleData, EveryIssueHasDatesAndForecastRows) {
         EXPECT_FALSE(
             cut_forecast_rows(gbk_file(data / ("forecast-" + row.issue + ".json"))).empty());
     }
+    EXPECT_NE(gbk_file(data / "schedule-2021-02-15.json").find("2021-02-15"), Text::npos);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
-// The sample forecast service: answers the viewer's requests on loopback from data files, so
-// that the viewer has something to show without the outside services. Ends on SIGINT or SIGTERM.
+// The sample forecast and schedule services: answer the viewer's requests on loopback from data
+// files, so that the viewer has something to show without the outside services. Ends on SIGINT or
+// SIGTERM.
 #include "tests/support/loopback_server.h"
 #include "tools/sample_service/sample_answers.h"
 #include "viewer/settings.h"
@@ -16,10 +17,12 @@ namespace {
 
 struct Options {
     std::string listen = default_forecast_service_host;
+    std::string schedule_listen = std::string(default_schedule_service_host) + ":8073";
     std::filesystem::path data = SAMPLE_SERVICE_DATA_DIR;
 };
 
-constexpr const char* usage = "usage: sample-service [--listen ADDRESS:PORT] [--data FOLDER]\n";
+constexpr const char* usage = "usage: sample-service [--listen ADDRESS:PORT] "
+                              "[--schedule-listen ADDRESS:PORT] [--data FOLDER]\n";
 
 bool parse(int argc, char** argv, Options& options) {
     for (int i = 1; i < argc; ++i) {
@@ -29,13 +32,24 @@ bool parse(int argc, char** argv, Options& options) {
         }
         if (name == "--listen") {
             options.listen = argv[++i];
+        } else if (name == "--schedule-listen") {
+            options.schedule_listen = argv[++i];
         } else if (name == "--data") {
             options.data = argv[++i];
         } else {
             return false;
         }
     }
-    return options.listen.find(':') != std::string::npos;
+    return options.listen.find(':') != std::string::npos &&
+           options.schedule_listen.find(':') != std::string::npos;
+}
+
+LoopbackServerOptions address_of(const std::string& listen) {
+    const std::size_t colon = listen.rfind(':');
+    LoopbackServerOptions where;
+    where.address = listen.substr(0, colon);
+    where.port = static_cast<std::uint16_t>(std::stoi(listen.substr(colon + 1)));
+    return where;
 }
 
 } // namespace
@@ -46,12 +60,7 @@ int main(int argc, char** argv) {
         std::fputs(usage, stderr);
         return 2;
     }
-    const std::size_t colon = options.listen.rfind(':');
-    LoopbackServerOptions where;
-    where.address = options.listen.substr(0, colon);
-    where.port = static_cast<std::uint16_t>(std::stoi(options.listen.substr(colon + 1)));
-
-    // Blocked before the server's thread starts, so that the signals come to sigwait below.
+    // Blocked before the servers' threads start, so that the signals come to sigwait below.
     sigset_t ending;
     sigemptyset(&ending);
     sigaddset(&ending, SIGINT);
@@ -59,11 +68,15 @@ int main(int argc, char** argv) {
     pthread_sigmask(SIG_BLOCK, &ending, nullptr);
 
     try {
-        LoopbackServer server(where);
-        server.set_handler([data = options.data](const RecordedRequest& request) {
+        const auto answer = [data = options.data](const RecordedRequest& request) {
             return sample_answer(request, data);
-        });
-        std::printf("sample service on http://%s, answers from %s\n", server.host_port().c_str(),
+        };
+        LoopbackServer forecast(address_of(options.listen));
+        forecast.set_handler(answer);
+        LoopbackServer schedule(address_of(options.schedule_listen));
+        schedule.set_handler(answer);
+        std::printf("sample service on http://%s and http://%s, answers from %s\n",
+                    forecast.host_port().c_str(), schedule.host_port().c_str(),
                     options.data.c_str());
         std::fflush(stdout);
         int signal = 0;
