@@ -1,21 +1,19 @@
 #include "viewer/answer_cutting.h"
 
 #include "platform/text.h"
+#include "viewer/piece_fields.h"
 
 #include <utility>
 
 namespace {
 
-// A field's start marker and the stop marker after it.
-struct FieldMarkers {
-    std::string_view start;
-    std::string_view stop;
-};
-
 constexpr std::string_view piece_separator = "},";
 
-constexpr FieldMarkers issue_markers{"Issue\":\"", "\",\""};
-constexpr FieldMarkers dates_markers{"Dates\":\"", "\",\""};
+constexpr std::array<FieldMarkers, 2> issue_markers{{
+    {"Issue\":\"", "\",\""},
+    {"Dates\":\"", "\",\""},
+}};
+static_assert(fits_piece_scan(issue_markers));
 
 constexpr std::array<FieldMarkers, forecast_column_count> forecast_markers{{
     {"TournamentName\":\"", "\",\""},
@@ -28,6 +26,7 @@ constexpr std::array<FieldMarkers, forecast_column_count> forecast_markers{{
     {"DrawProbability\":", ","},
     {"LossProbability\":", ","},
 }};
+static_assert(fits_piece_scan(forecast_markers));
 
 // What text_between gives, as a view into `source`: an answer's list and its pieces are cut
 // without copying, so that only the fields themselves are copied. None of the markers here holds
@@ -65,10 +64,24 @@ std::vector<std::string_view> pieces_of(std::string_view list) {
     return pieces;
 }
 
+// The fields of a piece, by one scan of it when it is short, else by a search for each marker.
+template <std::size_t Count>
+std::array<std::string_view, Count> fields_of(std::string_view piece,
+                                              const std::array<FieldMarkers, Count>& markers) {
+    std::array<std::string_view, Count> fields;
+    if (!cut_piece_fields(piece, markers, fields)) {
+        for (std::size_t field = 0; field < Count; ++field) {
+            fields[field] = between(piece, markers[field]);
+        }
+    }
+    return fields;
+}
+
 // Each field is built in its place in the row, with no empty row filled in first.
 template <std::size_t... Column>
-ForecastRow forecast_row(std::string_view piece, std::index_sequence<Column...>) {
-    return {Text(between(piece, forecast_markers[Column]))...};
+ForecastRow forecast_row(const std::array<std::string_view, forecast_column_count>& fields,
+                         std::index_sequence<Column...>) {
+    return {Text(fields[Column])...};
 }
 
 } // namespace
@@ -78,7 +91,8 @@ std::vector<IssueRow> cut_issue_rows(std::string_view answer) {
     std::vector<IssueRow> rows;
     rows.reserve(pieces.size());
     for (const std::string_view piece : pieces) {
-        rows.push_back({Text(between(piece, issue_markers)), Text(between(piece, dates_markers))});
+        const auto [issue, dates] = fields_of(piece, issue_markers);
+        rows.push_back({Text(issue), Text(dates)});
     }
     return rows;
 }
@@ -89,7 +103,8 @@ std::vector<ForecastRow> cut_forecast_rows(std::string_view answer) {
     std::vector<ForecastRow> rows;
     rows.reserve(pieces.size());
     for (const std::string_view piece : pieces) {
-        rows.push_back(forecast_row(piece, std::make_index_sequence<forecast_column_count>()));
+        rows.push_back(forecast_row(fields_of(piece, forecast_markers),
+                                    std::make_index_sequence<forecast_column_count>()));
     }
     return rows;
 }

@@ -157,9 +157,10 @@ std::vector<ForecastRow> cut_by_text_between(const Text& answer) {
 }
 
 // Answers stitched from the markers' own fragments, double-byte characters whose second byte
-// is a marker's byte, and stray quotes, colons, commas and braces, in a fixed pseudo-random order.
-Text stitched_answer(std::uint32_t seed) {
-    static constexpr std::array<const char*, 24> fragments = {
+// is a marker's byte, stray quotes, colons, commas and braces, long runs of high bytes and long
+// plain stretches, in a fixed pseudo-random order.
+Text stitched_answer(std::uint32_t seed, int fragment_count) {
+    static const std::array<Text, 26> fragments = {
         "TournamentName\":\"",
         "MatchTime\":\"",
         "HomeTeamName\":\"",
@@ -184,21 +185,26 @@ Text stitched_answer(std::uint32_t seed) {
         "\x81:",
         "Name\":",
         "ability\":\"",
+        Text(33, '\x81'),
+        Text(100, 'x'),
     };
     std::uint32_t state = seed;
     Text answer = "{\"MatchForecastList\":[";
-    for (int i = 0; i < 40; ++i) {
+    for (int i = 0; i < fragment_count; ++i) {
         state = state * 1664525u + 1013904223u;
         answer += fragments[(state >> 16) % fragments.size()];
     }
     return answer + "]}";
 }
 
+// Short answers make pieces of a few dozen bytes; long ones also pieces of over a kilobyte.
 TEST(CutForecastRows, AgreesWithTextBetweenOnEachPiece) {
-    for (std::uint32_t seed = 1; seed <= 3000; ++seed) {
-        const Text answer = stitched_answer(seed);
-        SCOPED_TRACE(answer);
-        ASSERT_EQ(cut_forecast_rows(answer), cut_by_text_between(answer));
+    for (const auto& [answers, fragment_count] : {std::pair{3000, 40}, std::pair{300, 400}}) {
+        for (std::uint32_t seed = 1; seed <= static_cast<std::uint32_t>(answers); ++seed) {
+            const Text answer = stitched_answer(seed, fragment_count);
+            SCOPED_TRACE(answer);
+            ASSERT_EQ(cut_forecast_rows(answer), cut_by_text_between(answer));
+        }
     }
 }
 

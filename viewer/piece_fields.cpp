@@ -1,0 +1,218 @@
+#include "viewer/piece_fields.h"
+
+#include <array>
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+// A piece is scanned once into bit masks of its quotes, commas and high bytes. Every start marker
+// ends in a quote and a colon, so each of its occurrences is found at a quote of the mask; every
+// stop marker begins with a quote or a comma, found the same way. The searches that find_text
+// would make from the piece's beginning, 18 for a forecast row, become one walk over the quotes.
+
+namespace {
+
+constexpr std::size_t npos = std::string_view::npos;
+constexpr std::size_t word_bits = 64;
+constexpr std::size_t max_words = short_piece_limit / word_bits;
+
+// Bit i % 64 of word i / 64 stands for byte i of the piece.
+using ByteMask = std::array<std::uint64_t, max_words>;
+
+struct PieceMasks {
+    std::size_t words = 0;
+    ByteMask quotes;
+    ByteMask commas;
+    ByteMask colons;
+    ByteMask key_ends; // quotes with a colon after them
+    ByteMask high;     // bytes of 0x80 and above
+};
+
+// The masks of the 64 bytes at `block` into word `word`.
+void scan_block(const char* block, PieceMasks& masks, std::size_t word) {
+    std::uint64_t quotes = 0;
+    std::uint64_t commas = 0;
+    std::uint64_t colons = 0;
+    std::uint64_t high = 0;
+#if defined(__SSE2__)
+    const __m128i quote = _mm_set1_epi8('"');
+    const __m128i comma = _mm_set1_epi8(',');
+    const __m128i colon = _mm_set1_epi8(':');
+    const auto bits = [](__m128i bytes) {
+        return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(bytes)));
+    };
+    for (std::size_t at = 0; at < word_bits; at += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + at));
+        quotes |= bits(_mm_cmpeq_epi8(bytes, quote)) << at;
+        commas |= bits(_mm_cmpeq_epi8(bytes, comma)) << at;
+        colons |= bits(_mm_cmpeq_epi8(bytes, colon)) << at;
+        high |= bits(bytes) << at;
+    }
+#else
+    for (std::size_t at = 0; at < word_bits; ++at) {
+        const auto byte = static_cast<unsigned char>(block[at]);
+        quotes |= static_cast<std::uint64_t>(byte == '"') << at;
+        commas |= static_cast<std::uint64_t>(byte == ',') << at;
+        colons |= static_cast<std::uint64_t>(byte == ':') << at;
+        high |= static_cast<std::uint64_t>(byte >= 0x80) << at;
+    }
+#endif
+    masks.quotes[word] = quotes;
+    masks.commas[word] = commas;
+    masks.colons[word] = colons;
+    masks.high[word] = high;
+}
+
+// The last block is copied out with zeros after it, so that no load reads past the piece.
+void scan_piece(std::string_view piece, PieceMasks& masks) {
+    masks.words = (piece.size() + word_bits - 1) / word_bits;
+    const std::size_t whole = piece.size() / word_bits;
+    for (std::size_t word = 0; word < whole; ++word) {
+        scan_block(piece.data() + word * word_bits, masks, word);
+    }
+    if (whole < masks.words) {
+        std::array<char, word_bits> last{};
+        std::memcpy(last.data(), piece.data() + whole * word_bits, piece.size() % word_bits);
+        scan_block(last.data(), masks, whole);
+    }
+    for (std::size_t word = 0; word < masks.words; ++word) {
+        const std::uint64_t next_colons = word + 1 < masks.words ? masks.colons[word + 1] : 0;
+        masks.key_ends[word] =
+            masks.quotes[word] & (masks.colons[word] >> 1 | next_colons << (word_bits - 1));
+    }
+}
+
+// The first byte at or after `from` whose bit is set, or npos.
+std::size_t next_set(const ByteMask& mask, std::size_t words, std::size_t from) {
+    std::size_t word = from / word_bits;
+    if (word >= words) {
+        return npos;
+    }
+    std::uint64_t bits = mask[word] & (~std::uint64_t{0} << (from % word_bits));
+    while (bits == 0) {
+        if (++word == words) {
+            return npos;
+        }
+        bits = mask[word];
+    }
+    return word * word_bits + static_cast<std::size_t>(std::countr_zero(bits));
+}
+
+// A byte below 0x80 always ends a character, so the run of high bytes right before `at` decides
+// by its parity whether a character begins there.
+bool starts_character(const ByteMask& high, std::size_t at) {
+    std::size_t run = 0;
+    std::size_t word = at / word_bits;
+    std::size_t before = at % word_bits; // the bits of `word` that stand for bytes before `at`
+    while (true) {
+        if (before > 0) {
+            const auto ones =
+                static_cast<std::size_t>(std::countl_one(high[word] << (word_bits - before)));
+            run += ones;
+            if (ones < before) {
+                break;
+            }
+        }
+        if (word == 0) {
+            break;
+        }
+        --word;
+        before = word_bits;
+    }
+    return run % 2 == 0;
+}
+
+// memcmp(a, b, n) == 0 inline: a marker is short, and the call would cost more than the compare.
+bool same_bytes(const char* a, const char* b, std::size_t n) {
+    const auto word = [](const char* p) {
+        std::uint64_t value;
+        std::memcpy(&value, p, sizeof value);
+        return value;
+    };
+    if (n >= 8) {
+        for (std::size_t i = 0; i + 8 < n; i += 8) {
+            if (word(a + i) != word(b + i)) {
+                return false;
+            }
+        }
+        return word(a + n - 8) == word(b + n - 8);
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        if (a[i] != b[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The bytes of a start marker before its key's closing quote.
+std::size_t key_length(std::string_view start) {
+    return start.size() - (start.ends_with("\":\"") ? 3 : 2);
+}
+
+// The first occurrence of `stop` at or after byte `from` that begins a character, or npos.
+std::size_t find_stop(std::string_view piece, const PieceMasks& masks, std::string_view stop,
+                      std::size_t from) {
+    const ByteMask& firsts = stop.front() == '"' ? masks.quotes : masks.commas;
+    for (std::size_t at = next_set(firsts, masks.words, from); at != npos;
+         at = next_set(firsts, masks.words, at + 1)) {
+        if (stop.size() > piece.size() - at) {
+            return npos;
+        }
+        if (same_bytes(piece.data() + at + 1, stop.data() + 1, stop.size() - 1) &&
+            starts_character(masks.high, at)) {
+            return at;
+        }
+    }
+    return npos;
+}
+
+} // namespace
+
+bool cut_piece_fields(std::string_view piece, std::span<const FieldMarkers> markers,
+                      std::span<std::string_view> fields) {
+    if (piece.size() > short_piece_limit) {
+        return false;
+    }
+    PieceMasks masks;
+    scan_piece(piece, masks);
+
+    // Where each field's text begins, for the fields whose start marker has been found.
+    std::array<std::size_t, max_piece_fields> begins;
+    std::uint64_t unfound = (std::uint64_t{1} << markers.size()) - 1;
+    for (std::size_t quote = next_set(masks.key_ends, masks.words, 0);
+         quote != npos && unfound != 0; quote = next_set(masks.key_ends, masks.words, quote + 1)) {
+        // At most one start marker ends here (fits_piece_scan); in an answer's order it is
+        // mostly the first one still unfound.
+        for (std::uint64_t left = unfound; left != 0; left &= left - 1) {
+            const auto field = static_cast<std::size_t>(std::countr_zero(left));
+            const std::string_view start = markers[field].start;
+            const std::size_t key = key_length(start);
+            if (quote < key || start.size() > piece.size() - (quote - key)) {
+                continue;
+            }
+            const std::size_t at = quote - key;
+            if (same_bytes(piece.data() + at, start.data(), start.size()) &&
+                starts_character(masks.high, at)) {
+                begins[field] = at + start.size();
+                unfound &= ~(std::uint64_t{1} << field);
+                break;
+            }
+        }
+    }
+
+    for (std::size_t field = 0; field < markers.size(); ++field) {
+        fields[field] = {};
+        if ((unfound >> field & 1) == 0) {
+            const std::size_t stop = find_stop(piece, masks, markers[field].stop, begins[field]);
+            if (stop != npos) {
+                fields[field] = piece.substr(begins[field], stop - begins[field]);
+            }
+        }
+    }
+    return true;
+}
