@@ -3,6 +3,7 @@
 #include "platform/text.h"
 #include "viewer/piece_fields.h"
 
+#include <cstring>
 #include <utility>
 
 namespace {
@@ -47,19 +48,38 @@ std::string_view between(std::string_view source, FieldMarkers markers) {
 
 // The pieces that split_text would give, as views into `list`: an empty piece between two
 // separators counts, the piece after the last one only when it is not empty. Gathered first, so
-// that the rows are allocated once.
+// that the rows are allocated once. A "}" is rare in an answer, so that memchr finds the
+// separators faster than find_text's filter on both of their bytes.
 std::vector<std::string_view> pieces_of(std::string_view list) {
     std::vector<std::string_view> pieces;
-    const int length = text_byte_length(list);
-    int piece_start = 1;
-    for (int at = find_text(list, piece_separator); at != -1;
-         at = find_text(list, piece_separator, piece_start)) {
-        pieces.push_back(list.substr(static_cast<std::size_t>(piece_start - 1),
-                                     static_cast<std::size_t>(at - piece_start)));
-        piece_start = at + text_byte_length(piece_separator);
+    const char* bytes = list.data();
+    std::size_t piece_start = 0;
+    std::size_t from = 0;
+    while (from + 1 < list.size()) {
+        const void* found = std::memchr(bytes + from, piece_separator[0], list.size() - 1 - from);
+        if (found == nullptr) {
+            break;
+        }
+        const auto at = static_cast<std::size_t>(static_cast<const char*>(found) - bytes);
+        from = at + 1;
+        if (bytes[at + 1] != piece_separator[1]) {
+            continue;
+        }
+        // A character begins at the "}" when the run of high bytes right before it is even; the
+        // run never reaches back past the piece's start, which follows a separator's ",".
+        std::size_t run_start = at;
+        while (run_start > piece_start &&
+               static_cast<unsigned char>(bytes[run_start - 1]) >= 0x80) {
+            --run_start;
+        }
+        if ((at - run_start) % 2 == 0) {
+            pieces.push_back(list.substr(piece_start, at - piece_start));
+            piece_start = at + piece_separator.size();
+            from = piece_start;
+        }
     }
-    if (piece_start <= length) {
-        pieces.push_back(list.substr(static_cast<std::size_t>(piece_start - 1)));
+    if (piece_start < list.size()) {
+        pieces.push_back(list.substr(piece_start));
     }
     return pieces;
 }

@@ -32,52 +32,73 @@ struct PieceMasks {
     ByteMask high;     // bytes of 0x80 and above
 };
 
-// The masks of the 64 bytes at `block` into word `word`.
-void scan_block(const char* block, PieceMasks& masks, std::size_t word) {
+// One bit for each of 16 bytes, bit 0 for the first.
+struct SixteenBits {
     std::uint64_t quotes = 0;
     std::uint64_t commas = 0;
     std::uint64_t colons = 0;
     std::uint64_t high = 0;
+};
+
+SixteenBits classify(const char* bytes) {
+    SixteenBits bits;
 #if defined(__SSE2__)
-    const __m128i quote = _mm_set1_epi8('"');
-    const __m128i comma = _mm_set1_epi8(',');
-    const __m128i colon = _mm_set1_epi8(':');
-    const auto bits = [](__m128i bytes) {
-        return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(bytes)));
+    const auto mask = [](__m128i matches) {
+        return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(matches)));
     };
-    for (std::size_t at = 0; at < word_bits; at += 16) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + at));
-        quotes |= bits(_mm_cmpeq_epi8(bytes, quote)) << at;
-        commas |= bits(_mm_cmpeq_epi8(bytes, comma)) << at;
-        colons |= bits(_mm_cmpeq_epi8(bytes, colon)) << at;
-        high |= bits(bytes) << at;
-    }
+    const __m128i sixteen = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
+    bits.quotes = mask(_mm_cmpeq_epi8(sixteen, _mm_set1_epi8('"')));
+    bits.commas = mask(_mm_cmpeq_epi8(sixteen, _mm_set1_epi8(',')));
+    bits.colons = mask(_mm_cmpeq_epi8(sixteen, _mm_set1_epi8(':')));
+    bits.high = mask(sixteen);
 #else
-    for (std::size_t at = 0; at < word_bits; ++at) {
-        const auto byte = static_cast<unsigned char>(block[at]);
-        quotes |= static_cast<std::uint64_t>(byte == '"') << at;
-        commas |= static_cast<std::uint64_t>(byte == ',') << at;
-        colons |= static_cast<std::uint64_t>(byte == ':') << at;
-        high |= static_cast<std::uint64_t>(byte >= 0x80) << at;
+    for (std::size_t at = 0; at < 16; ++at) {
+        const auto byte = static_cast<unsigned char>(bytes[at]);
+        bits.quotes |= static_cast<std::uint64_t>(byte == '"') << at;
+        bits.commas |= static_cast<std::uint64_t>(byte == ',') << at;
+        bits.colons |= static_cast<std::uint64_t>(byte == ':') << at;
+        bits.high |= static_cast<std::uint64_t>(byte >= 0x80) << at;
     }
 #endif
-    masks.quotes[word] = quotes;
-    masks.commas[word] = commas;
-    masks.colons[word] = colons;
-    masks.high[word] = high;
+    return bits;
 }
 
-// The last block is copied out with zeros after it, so that no load reads past the piece.
+// The bits of the 16 bytes from `at`, 0 past the piece's end. Nothing past the piece is read:
+// near its end, the 16 bytes that end with it are classified and their bits shifted into place;
+// only a piece shorter than 16 bytes is copied out.
+SixteenBits sixteen_from(std::string_view piece, std::size_t at) {
+    if (at + 16 <= piece.size()) {
+        return classify(piece.data() + at);
+    }
+    if (piece.size() >= 16) {
+        const std::size_t overlap = at + 16 - piece.size();
+        SixteenBits bits = classify(piece.data() + piece.size() - 16);
+        bits.quotes >>= overlap;
+        bits.commas >>= overlap;
+        bits.colons >>= overlap;
+        bits.high >>= overlap;
+        return bits;
+    }
+    std::array<char, 16> copy{};
+    std::memcpy(copy.data(), piece.data() + at, piece.size() - at);
+    return classify(copy.data());
+}
+
 void scan_piece(std::string_view piece, PieceMasks& masks) {
     masks.words = (piece.size() + word_bits - 1) / word_bits;
-    const std::size_t whole = piece.size() / word_bits;
-    for (std::size_t word = 0; word < whole; ++word) {
-        scan_block(piece.data() + word * word_bits, masks, word);
-    }
-    if (whole < masks.words) {
-        std::array<char, word_bits> last{};
-        std::memcpy(last.data(), piece.data() + whole * word_bits, piece.size() % word_bits);
-        scan_block(last.data(), masks, whole);
+    for (std::size_t word = 0; word < masks.words; ++word) {
+        SixteenBits word_bits_of;
+        for (std::size_t at = 0; at < word_bits && word * word_bits + at < piece.size(); at += 16) {
+            const SixteenBits bits = sixteen_from(piece, word * word_bits + at);
+            word_bits_of.quotes |= bits.quotes << at;
+            word_bits_of.commas |= bits.commas << at;
+            word_bits_of.colons |= bits.colons << at;
+            word_bits_of.high |= bits.high << at;
+        }
+        masks.quotes[word] = word_bits_of.quotes;
+        masks.commas[word] = word_bits_of.commas;
+        masks.colons[word] = word_bits_of.colons;
+        masks.high[word] = word_bits_of.high;
     }
     for (std::size_t word = 0; word < masks.words; ++word) {
         const std::uint64_t next_colons = word + 1 < masks.words ? masks.colons[word + 1] : 0;
@@ -105,6 +126,9 @@ std::size_t next_set(const ByteMask& mask, std::size_t words, std::size_t from) 
 // A byte below 0x80 always ends a character, so the run of high bytes right before `at` decides
 // by its parity whether a character begins there.
 bool starts_character(const ByteMask& high, std::size_t at) {
+    if (at == 0 || (high[(at - 1) / word_bits] >> ((at - 1) % word_bits) & 1) == 0) {
+        return true;
+    }
     std::size_t run = 0;
     std::size_t word = at / word_bits;
     std::size_t before = at % word_bits; // the bits of `word` that stand for bytes before `at`
