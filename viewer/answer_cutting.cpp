@@ -97,12 +97,17 @@ std::array<std::string_view, Count> fields_of(std::string_view piece,
     return fields;
 }
 
-// Each field is built in its place in the row, with no empty row filled in first.
-template <std::size_t... Column>
-ForecastRow forecast_row(const std::array<std::string_view, forecast_column_count>& fields,
-                         std::index_sequence<Column...>) {
-    return {Text(fields[Column])...};
-}
+// A row's fields, turned into the row where the vector makes its element, so that each field is
+// built in its place: neither an empty row filled in nor a row moved in.
+struct RowInPlace {
+    std::array<std::string_view, forecast_column_count> fields;
+
+    template <std::size_t... Column>
+    ForecastRow row(std::index_sequence<Column...>) const {
+        return {Text(fields[Column])...};
+    }
+    operator ForecastRow() const { return row(std::make_index_sequence<forecast_column_count>()); }
+};
 
 } // namespace
 
@@ -123,8 +128,7 @@ std::vector<ForecastRow> cut_forecast_rows(std::string_view answer) {
     std::vector<ForecastRow> rows;
     rows.reserve(pieces.size());
     for (const std::string_view piece : pieces) {
-        rows.push_back(forecast_row(fields_of(piece, forecast_markers),
-                                    std::make_index_sequence<forecast_column_count>()));
+        rows.emplace_back(RowInPlace{fields_of(piece, forecast_markers)});
     }
     return rows;
 }

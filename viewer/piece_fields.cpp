@@ -175,7 +175,8 @@ bool same_bytes(const char* a, const char* b, std::size_t n) {
 
 // The bytes of a start marker before its key's closing quote.
 std::size_t key_length(std::string_view start) {
-    return start.size() - (start.ends_with("\":\"") ? 3 : 2);
+    // It ends in "\":\"" or "\":" (fits_piece_scan).
+    return start.size() - (start.back() == '"' ? 3 : 2);
 }
 
 // The first occurrence of `stop` at or after byte `from` that begins a character, or npos.
