@@ -62,9 +62,13 @@ def main(paths):
     medians = {}
     for path in paths:
         with open(path) as file:
-            for run in json.load(file)["benchmarks"]:
-                if run.get("aggregate_name") == "median":
-                    medians[run["run_name"]] = run
+            text = file.read()
+        # A program whose benchmarks a --benchmark_filter left out writes an empty file.
+        if not text.strip():
+            continue
+        for run in json.loads(text).get("benchmarks", []):
+            if run.get("aggregate_name") == "median":
+                medians[run["run_name"]] = run
     paths_seen = {}
     for name, run in medians.items():
         path, _, who = re.sub(SETTINGS_IN_NAME, "", name).rpartition("/")
