@@ -11,6 +11,7 @@
 #include "platform/text.h"
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <utility>
@@ -19,7 +20,7 @@ namespace {
 
 constexpr const char* http_version = "HTTP/1.1";
 constexpr int read_piece = 1024;
-constexpr std::size_t first_body_capacity = 16 * read_piece;
+constexpr std::size_t direct_read_size = 16 * read_piece;
 constexpr int header_buffer_size = 5000;
 constexpr std::string_view plain_http_proxy_prefix = "http=";
 
@@ -118,17 +119,27 @@ std::uint32_t request_flags(bool cookies_given, bool no_redirect, bool secure) {
 }
 
 ByteSet read_body(RequestLayer& layer, InternetHandle request) {
+    std::array<std::uint8_t, read_piece> piece;
     ByteSet body;
     std::uint32_t count;
     do {
+        count = 0;
         const std::size_t end = body.size();
+        if (end < direct_read_size) {
+            // A small body goes through a piece on the stack, so that it is allocated at its
+            // size rather than at a large body's.
+            layer.InternetReadFile(request, piece.data(), read_piece, &count);
+            const auto taken =
+                static_cast<std::ptrdiff_t>(std::min<std::uint32_t>(count, read_piece));
+            body.insert(body.end(), piece.begin(), piece.begin() + taken);
+            continue;
+        }
         if (body.capacity() - end < read_piece) {
             // Doubling copies a large body a bounded number of times.
-            reserve_bytes(body, std::max<std::size_t>(2 * body.capacity(), first_body_capacity));
+            reserve_bytes(body, 2 * body.capacity());
         }
-        // Each piece is read straight into the body's end.
+        // Each piece of a large body is read straight into the body's end.
         body.resize(end + read_piece);
-        count = 0;
         layer.InternetReadFile(request, body.data() + end, read_piece, &count);
         body.resize(end + std::min<std::size_t>(count, read_piece));
     } while (count != 0);
