@@ -1,15 +1,12 @@
 #include "http/http_request.h"
 #include "platform/curl_request_layer.h"
 #include "tests/support/loopback_server.h"
+#include "tests/support/refused_port.h"
 
-#include <arpa/inet.h>
 #include <filesystem>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
 #include <optional>
 #include <string>
-#include <sys/socket.h>
-#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -199,29 +196,6 @@ std::size_t open_descriptor_count() {
     return count;
 }
 
-// A port on which nothing listens: bound but never listening, so a connect is refused.
-class RefusedPort {
-  public:
-    RefusedPort() : fd_(socket(AF_INET, SOCK_STREAM, 0)) {
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        bind(fd_, reinterpret_cast<sockaddr*>(&address), length);
-        getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length);
-        port_ = ntohs(address.sin_port);
-    }
-    RefusedPort(const RefusedPort&) = delete;
-    RefusedPort& operator=(const RefusedPort&) = delete;
-    ~RefusedPort() { close(fd_); }
-
-    int port() const { return port_; }
-
-  private:
-    int fd_;
-    int port_ = 0;
-};
-
 // Every road, the answer, the redirect, the cut body and the refused connection, gives back
 // its handles and its descriptors.
 TEST_F(HttpRequestFaults, ThousandRequestsLeaveNoHandleOrDescriptorOpen) {
@@ -244,7 +218,7 @@ TEST_F(HttpRequestFaults, ThousandRequestsLeaveNoHandleOrDescriptorOpen) {
         });
         const RefusedPort refused;
         const std::string urls[] = {server.url("/ok"), server.url("/moved"), server.url("/cut"),
-                                    "http://127.0.0.1:" + std::to_string(refused.port()) + "/"};
+                                    "http://" + refused.host_port() + "/"};
         const std::string bodies[] = {"ok", "ok", "01", ""};
         for (int i = 0; i < 1000; ++i) {
             const Outcome outcome = fetch(urls[i % 4]);

@@ -1,14 +1,12 @@
 #include "http/http_request.h"
 #include "platform/bytes.h"
 #include "tests/support/loopback_server.h"
+#include "tests/support/refused_port.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
 #include <optional>
 #include <string>
-#include <sys/socket.h>
-#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -17,29 +15,6 @@ namespace {
 using Lines = std::vector<std::string>;
 
 const std::string agent_line_value = "Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36";
-
-// A port on which nothing listens: bound but never listening, so a connect is refused.
-class RefusedPort {
-  public:
-    RefusedPort() : fd_(socket(AF_INET, SOCK_STREAM, 0)) {
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        bind(fd_, reinterpret_cast<sockaddr*>(&address), length);
-        getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length);
-        port_ = ntohs(address.sin_port);
-    }
-    RefusedPort(const RefusedPort&) = delete;
-    RefusedPort& operator=(const RefusedPort&) = delete;
-    ~RefusedPort() { close(fd_); }
-
-    int port() const { return port_; }
-
-  private:
-    int fd_;
-    int port_ = 0;
-};
 
 std::string as_string(const ByteSet& bytes) {
     return std::string(bytes.begin(), bytes.end());
@@ -247,7 +222,7 @@ struct SendFailureRow {
 TEST(HttpRequestWire, UnreachableServerGivesTheSendFailureRoad) {
     const RefusedPort refused;
     const SendFailureRow rows[] = {
-        {"refused port", "http://127.0.0.1:" + std::to_string(refused.port()) + "/"},
+        {"refused port", "http://" + refused.host_port() + "/"},
         {"unresolvable host", "http://nothing.invalid/"},
     };
     for (const SendFailureRow& row : rows) {

@@ -1,14 +1,12 @@
 #include "platform/curl_request_layer.h"
 #include "tests/support/loopback_server.h"
+#include "tests/support/refused_port.h"
 
-#include <arpa/inet.h>
 #include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -439,28 +437,6 @@ TEST_F(CurlRequestLayerTest, DirectAccessIgnoresTheProxyEnvironment) {
     EXPECT_FALSE(outcome.sent);
     EXPECT_TRUE(proxy.requests().empty());
 }
-
-/// A port on which nothing listens: bound, so that no one else takes it, but never listening.
-class RefusedPort {
-  public:
-    RefusedPort() : fd_(socket(AF_INET, SOCK_STREAM, 0)) {
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t size = sizeof addr;
-        bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-        getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &size);
-        port_ = ntohs(addr.sin_port);
-    }
-    ~RefusedPort() { close(fd_); }
-    RefusedPort(const RefusedPort&) = delete;
-    RefusedPort& operator=(const RefusedPort&) = delete;
-    int port() const { return port_; }
-
-  private:
-    int fd_;
-    int port_ = 0;
-};
 
 TEST_F(CurlRequestLayerTest, FailedSendLeavesNoBodyAndNoHeaders) {
     struct Row {

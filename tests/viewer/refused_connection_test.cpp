@@ -1,47 +1,17 @@
 #include "main_window_fixture.h"
 #include "platform/codepage.h"
+#include "tests/support/refused_port.h"
 #include "tests/support/send_watch.h"
 #include "viewer/settings.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <stdexcept>
 #include <string>
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace {
 
-// A loopback port that refuses every connection: bound, so that nobody else can listen on it,
-// but never listening itself.
-class RefusingPort {
-  public:
-    RefusingPort() : fd_(socket(AF_INET, SOCK_STREAM, 0)) {
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t size = sizeof address;
-        if (fd_ < 0 || bind(fd_, reinterpret_cast<sockaddr*>(&address), size) != 0 ||
-            getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
-            throw std::runtime_error("no loopback port to bind");
-        }
-        host_port_ = "127.0.0.1:" + std::to_string(ntohs(address.sin_port));
-    }
-    ~RefusingPort() { close(fd_); }
-    RefusingPort(const RefusingPort&) = delete;
-    RefusingPort& operator=(const RefusingPort&) = delete;
-
-    const std::string& host_port() const { return host_port_; }
-
-  private:
-    int fd_;
-    std::string host_port_;
-};
-
 // The viewer reads its settings once per process: the port stays refusing for the whole run.
-const RefusingPort& forecast_service_that_refuses() {
+const RefusedPort& forecast_service_that_refuses() {
     struct NamedPort {
-        RefusingPort port;
+        RefusedPort port;
         NamedPort() { setenv("FORECAST_SERVICE_HOST", port.host_port().c_str(), 1); }
     };
     static const NamedPort named;
