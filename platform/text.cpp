@@ -1,5 +1,7 @@
 #include "platform/text.h"
 
+#include "platform/same_bytes.h"
+
 #include <algorithm>
 #include <bit>
 #include <charconv>
@@ -83,30 +85,6 @@ bool equal_ignoring_case(const char* at, std::string_view sub) {
             }
             i += width - 1;
         } else if (fold(at[i]) != fold(sub[i])) {
-            return false;
-        }
-    }
-    return true;
-}
-
-// memcmp(a, b, n) == 0 inline: a marker is short, and the call of memcmp for each candidate
-// would cost more than the compare.
-bool same_bytes(const char* a, const char* b, std::size_t n) {
-    const auto word = [](const char* p) {
-        std::uint64_t value;
-        std::memcpy(&value, p, sizeof value);
-        return value;
-    };
-    if (n >= 8) {
-        for (std::size_t i = 0; i + 8 < n; i += 8) {
-            if (word(a + i) != word(b + i)) {
-                return false;
-            }
-        }
-        return word(a + n - 8) == word(b + n - 8);
-    }
-    for (std::size_t i = 0; i < n; ++i) {
-        if (a[i] != b[i]) {
             return false;
         }
     }

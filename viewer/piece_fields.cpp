@@ -1,5 +1,7 @@
 #include "viewer/piece_fields.h"
 
+#include "platform/same_bytes.h"
+
 #include <array>
 #include <bit>
 #include <cstdint>
@@ -148,29 +150,6 @@ bool starts_character(const ByteMask& high, std::size_t at) {
         before = word_bits;
     }
     return run % 2 == 0;
-}
-
-// memcmp(a, b, n) == 0 inline: a marker is short, and the call would cost more than the compare.
-bool same_bytes(const char* a, const char* b, std::size_t n) {
-    const auto word = [](const char* p) {
-        std::uint64_t value;
-        std::memcpy(&value, p, sizeof value);
-        return value;
-    };
-    if (n >= 8) {
-        for (std::size_t i = 0; i + 8 < n; i += 8) {
-            if (word(a + i) != word(b + i)) {
-                return false;
-            }
-        }
-        return word(a + n - 8) == word(b + n - 8);
-    }
-    for (std::size_t i = 0; i < n; ++i) {
-        if (a[i] != b[i]) {
-            return false;
-        }
-    }
-    return true;
 }
 
 // The bytes of a start marker before its key's closing quote.
