@@ -7,11 +7,11 @@
 #include <climits>
 #include <cstring>
 #include <iconv.h>
+#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
-#include <vector>
 
 namespace {
 
@@ -168,13 +168,13 @@ void put_code_point(char32_t code_point, S& sink) {
     sink.put(static_cast<char16_t>(0xDC00 + (code_point & 0x3FF)));
 }
 
-// Each maximal invalid subpart (a lead with the valid start of its sequence, or a lone byte)
-// becomes one U+FFFD, as Windows and the Unicode standard's recommended practice do.
 // Reads two bytes as one word, the first in the low half.
 unsigned load_pair(const std::uint8_t* p) {
     return p[0] | unsigned{p[1]} << 8;
 }
 
+// Each maximal invalid subpart (a lead with the valid start of its sequence, or a lone byte)
+// becomes one U+FFFD, as Windows and the Unicode standard's recommended practice do.
 template <typename S>
 S decode_utf8(const std::uint8_t* s, const std::uint8_t* end, S sink) {
     while (s < end) {
