@@ -1,5 +1,6 @@
 #include "platform/text.h"
 
+#include "platform/bytes.h"
 #include "platform/same_bytes.h"
 
 #include <algorithm>
@@ -544,6 +545,5 @@ Text to_text(double value) {
 }
 
 Text to_text(const ByteSet& bytes) {
-    const auto zero = std::find(bytes.begin(), bytes.end(), 0);
-    return Text(bytes.begin(), zero);
+    return bytes_read_value(bytes);
 }
