@@ -90,18 +90,9 @@ std::optional<std::string> read_chunked(std::string_view in, std::size_t& pos) {
         if (line_end == std::string_view::npos) {
             return std::nullopt;
         }
+        // The hex size ends at the first other byte, a chunk extension's ";" among them.
         std::size_t size = 0;
-        auto digits = in.substr(pos, line_end - pos);
-        for (char c : digits.substr(0, digits.find(';'))) {
-            int value = c >= '0' && c <= '9'   ? c - '0'
-                        : c >= 'a' && c <= 'f' ? c - 'a' + 10
-                        : c >= 'A' && c <= 'F' ? c - 'A' + 10
-                                               : -1;
-            if (value < 0) {
-                break;
-            }
-            size = size * 16 + std::size_t(value);
-        }
+        std::from_chars(in.data() + pos, in.data() + line_end, size, 16);
         pos = line_end + 2;
         if (size == 0) {
             auto end = in.find("\r\n\r\n", pos - 2);
