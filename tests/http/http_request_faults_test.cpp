@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <utility>
@@ -188,12 +189,8 @@ TEST_F(HttpRequestFaults, HeadFitsTheBufferUpToOneByteBelowItsSize) {
 }
 
 std::size_t open_descriptor_count() {
-    std::size_t count = 0;
-    for ([[maybe_unused]] const auto& entry :
-         std::filesystem::directory_iterator("/proc/self/fd")) {
-        ++count;
-    }
-    return count;
+    return static_cast<std::size_t>(
+        std::distance(std::filesystem::directory_iterator("/proc/self/fd"), {}));
 }
 
 // Every road, the answer, the redirect, the cut body and the refused connection, gives back
