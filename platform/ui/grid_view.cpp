@@ -2,9 +2,11 @@
 
 #include "platform/ui/qt_values.h"
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QMouseEvent>
+#include <QProxyStyle>
 #include <QStyle>
 
 namespace {
@@ -28,6 +30,26 @@ bool on_column_divider(const QHeaderView& header, int x) {
     const int end = start + header.sectionSize(logical);
     return (visual > 0 && x - start < grip) || end - x < grip;
 }
+
+// The application's style with the grid's own colour for the lines between the cells. A style
+// sheet would say the same, but it would also send every cell of every paint through the
+// style-sheet machinery.
+class GridLineStyle : public QProxyStyle {
+  public:
+    explicit GridLineStyle(QColor lines)
+        : QProxyStyle(QApplication::style()->name()), lines_(lines) {}
+
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returned) const override {
+        if (hint == SH_Table_GridLineColor) {
+            return static_cast<int>(lines_.rgba());
+        }
+        return QProxyStyle::styleHint(hint, option, widget, returned);
+    }
+
+  private:
+    QColor lines_;
+};
 
 void set_colours(QPalette& palette, QPalette::ColorRole role, Colour colour) {
     palette.setColor(QPalette::Active, role, qcolor_from(colour));
@@ -56,8 +78,9 @@ GridView::GridView(const GridSettings& settings, QWidget* parent)
     set_colours(colours, QPalette::Highlight, settings.selection_background);
     set_colours(colours, QPalette::HighlightedText, settings.selection_text);
     setPalette(colours);
-    setStyleSheet(QStringLiteral("QTableView { gridline-color: %1; }")
-                      .arg(qcolor_from(settings.grid_lines).name()));
+    auto* look = new GridLineStyle(qcolor_from(settings.grid_lines));
+    look->setParent(this);
+    setStyle(look);
 
     QHeaderView* rows = verticalHeader();
     rows->hide();
