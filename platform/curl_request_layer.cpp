@@ -1,5 +1,6 @@
 #include "platform/curl_request_layer.h"
 
+#include "platform/ascii.h"
 #include "platform/large_buffer.h"
 #include "platform/types.h"
 
@@ -30,39 +31,16 @@ void init_curl_once() {
     (void)initialised; // a failed init shows later as failing transfers
 }
 
-char ascii_lower(char c) {
-    return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
-}
-
-bool equal_ignoring_case(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return ascii_lower(x) == ascii_lower(y);
-           });
-}
-
-bool starts_with_ignoring_case(std::string_view text, std::string_view prefix) {
-    return text.size() >= prefix.size() &&
-           equal_ignoring_case(text.substr(0, prefix.size()), prefix);
-}
-
-std::string_view trim(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) {
-        text.remove_prefix(1);
-    }
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) {
-        text.remove_suffix(1);
-    }
-    return text;
-}
-
 /// A header line as the caller wrote it, with its name and whether it has a value.
 struct HeaderLine {
     std::string text;
-    std::string_view name() const { return trim(std::string_view(text).substr(0, text.find(':'))); }
+    std::string_view name() const {
+        return trim_blanks(std::string_view(text).substr(0, text.find(':')));
+    }
     bool has_value() const {
         auto colon = text.find(':');
         return colon != std::string::npos &&
-               !trim(std::string_view(text).substr(colon + 1)).empty();
+               !trim_blanks(std::string_view(text).substr(colon + 1)).empty();
     }
 };
 
@@ -85,7 +63,7 @@ std::vector<HeaderLine> split_header_text(std::string_view text) {
 
 bool has_line(const std::vector<HeaderLine>& lines, std::string_view name) {
     return std::any_of(lines.begin(), lines.end(), [&](const HeaderLine& line) {
-        return equal_ignoring_case(line.name(), name);
+        return equal_ignoring_ascii_case(line.name(), name);
     });
 }
 
@@ -96,7 +74,7 @@ struct ProxyRoutes {
 };
 
 std::string proxy_url(std::string_view server) {
-    if (starts_with_ignoring_case(server, "http://")) {
+    if (starts_with_ignoring_ascii_case(server, "http://")) {
         server.remove_prefix(7);
     }
     server = server.substr(0, server.find('/'));
@@ -127,9 +105,9 @@ ProxyRoutes parse_proxy_list(std::string_view list) {
         auto equals = entry.find('=');
         if (equals == std::string_view::npos) {
             any = proxy_url(entry);
-        } else if (equal_ignoring_case(entry.substr(0, equals), "http")) {
+        } else if (equal_ignoring_ascii_case(entry.substr(0, equals), "http")) {
             routes.for_http = proxy_url(entry.substr(equals + 1));
-        } else if (equal_ignoring_case(entry.substr(0, equals), "https")) {
+        } else if (equal_ignoring_ascii_case(entry.substr(0, equals), "https")) {
             routes.for_https = proxy_url(entry.substr(equals + 1));
         }
     }
@@ -401,8 +379,8 @@ std::optional<Exchange> run_request(Hop hop, const Settings& settings) {
             return std::nullopt;
         }
         std::string_view next(location);
-        bool next_secure = starts_with_ignoring_case(next, "https://");
-        if (!next_secure && !starts_with_ignoring_case(next, "http://")) {
+        bool next_secure = starts_with_ignoring_ascii_case(next, "https://");
+        if (!next_secure && !starts_with_ignoring_ascii_case(next, "http://")) {
             return std::nullopt;
         }
         if (hop.secure && !next_secure) {
@@ -418,8 +396,8 @@ std::optional<Exchange> run_request(Hop hop, const Settings& settings) {
             hop.verb = "GET";
             hop.body = {};
             std::erase_if(hop.lines, [](const HeaderLine& line) {
-                return equal_ignoring_case(line.name(), "Content-Length") ||
-                       equal_ignoring_case(line.name(), "Content-Type");
+                return equal_ignoring_ascii_case(line.name(), "Content-Length") ||
+                       equal_ignoring_ascii_case(line.name(), "Content-Type");
             });
         }
         hop.url = location;

@@ -1,5 +1,6 @@
 #include "platform/text.h"
 
+#include "platform/ascii.h"
 #include "platform/bytes.h"
 #include "platform/same_bytes.h"
 
@@ -23,10 +24,6 @@ constexpr std::size_t npos = std::string_view::npos;
 
 bool is_high(std::string_view text, std::size_t at) {
     return static_cast<unsigned char>(text[at]) >= 0x80;
-}
-
-char fold(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
 // A character start is known without scanning from byte 1: a byte below 0x80 always ends a
@@ -85,7 +82,7 @@ bool equal_ignoring_case(const char* at, std::string_view sub) {
                 return false;
             }
             i += width - 1;
-        } else if (fold(at[i]) != fold(sub[i])) {
+        } else if (ascii_lower(at[i]) != ascii_lower(sub[i])) {
             return false;
         }
     }
@@ -400,7 +397,7 @@ Text change_letters(std::string_view text, Change change) {
 } // namespace
 
 Text to_lower(std::string_view text) {
-    return change_letters(text, fold);
+    return change_letters(text, ascii_lower);
 }
 
 Text to_upper(std::string_view text) {

@@ -1,5 +1,7 @@
 #include "tests/support/loopback_server.h"
 
+#include "platform/ascii.h"
+
 #include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
@@ -18,30 +20,14 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-bool same_name(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-               return lower(x) == lower(y);
-           });
-}
-
-std::string_view trimmed(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) {
-        text.remove_prefix(1);
-    }
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) {
-        text.remove_suffix(1);
-    }
-    return text;
-}
-
 /// The value of `line` when its name is `name`.
 std::optional<std::string_view> line_value(std::string_view line, std::string_view name) {
     auto colon = line.find(':');
-    if (colon == std::string_view::npos || !same_name(trimmed(line.substr(0, colon)), name)) {
+    if (colon == std::string_view::npos ||
+        !equal_ignoring_ascii_case(trim_blanks(line.substr(0, colon)), name)) {
         return std::nullopt;
     }
-    return trimmed(line.substr(colon + 1));
+    return trim_blanks(line.substr(colon + 1));
 }
 
 std::string_view reason_phrase(int status) {
@@ -133,7 +119,7 @@ std::optional<RecordedRequest> take_request(std::string& in) {
     }
     std::size_t pos = head_end + 4;
     auto transfer = request.header("Transfer-Encoding");
-    if (transfer && same_name(*transfer, "chunked")) {
+    if (transfer && equal_ignoring_ascii_case(*transfer, "chunked")) {
         auto body = read_chunked(in, pos);
         if (!body) {
             return std::nullopt;
