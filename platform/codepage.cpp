@@ -1,13 +1,11 @@
 #include "platform/codepage.h"
 
-#include "platform/runtime_error.h"
+#include "platform/gbk_tables.h"
 
 #include <array>
 #include <bit>
 #include <climits>
 #include <cstring>
-#include <iconv.h>
-#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -272,129 +270,25 @@ S encode_utf8(const char16_t* s, const char16_t* end, S sink) {
 
 // GBK (code page 936) ----------------------------------------------------------------------------
 
-constexpr int first_lead = 0x81;
-constexpr int last_lead = 0xFE;
-
-bool is_trail(int b) {
-    return b >= 0x40 && b <= 0xFE && b != 0x7F;
-}
-
-// Flat tables taken once from iconv's CP936, so that a conversion is one lookup per character.
-struct GbkTables {
-    /// The character of each single byte; U+FFFD for a lead byte and for bytes GBK leaves out.
-    std::array<char16_t, 256> single{};
-    /// The character of each lead and second byte, at (lead - 0x81) * 256 + second: U+FFFD for
-    /// an undefined pair, 0 where the second byte cannot follow a lead.
-    std::array<char16_t, (last_lead - first_lead + 1) * 256> pairs{};
-    /// The GBK code of each UTF-16 unit: one byte below 0x100, else lead * 256 + second; "?" for
-    /// characters that GBK cannot hold and for surrogates.
-    std::array<std::uint16_t, 65536> encode{};
-
-    GbkTables();
-};
-
-class Iconv {
-  public:
-    Iconv(const char* to, const char* from) : handle_(iconv_open(to, from)) {
-        if (handle_ == reinterpret_cast<iconv_t>(-1)) {
-            runtime_error("iconv cannot convert between CP936 and UTF-16LE");
-        }
-    }
-    Iconv(const Iconv&) = delete;
-    Iconv& operator=(const Iconv&) = delete;
-    ~Iconv() { iconv_close(handle_); }
-
-    /// The bytes that `input` converts to, or an empty result when iconv refuses it.
-    std::vector<std::uint8_t> convert(const std::uint8_t* input, std::size_t size) {
-        iconv(handle_, nullptr, nullptr, nullptr, nullptr);
-        std::array<char, 8> source{};
-        std::memcpy(source.data(), input, size);
-        std::array<std::uint8_t, 16> target{};
-        char* in = source.data();
-        auto* out = reinterpret_cast<char*>(target.data());
-        std::size_t in_left = size;
-        std::size_t out_left = target.size();
-        if (iconv(handle_, &in, &in_left, &out, &out_left) == static_cast<std::size_t>(-1) ||
-            in_left != 0) {
-            return {};
-        }
-        return {target.begin(), target.begin() + (target.size() - out_left)};
-    }
-
-  private:
-    iconv_t handle_;
-};
-
-// The one UTF-16 unit that `gbk` decodes to; U+FFFD when iconv refuses it or needs two units.
-char16_t decode_with(Iconv& decoder, const std::uint8_t* gbk, std::size_t size) {
-    const std::vector<std::uint8_t> utf16 = decoder.convert(gbk, size);
-    if (utf16.size() != 2) {
-        return replacement_character;
-    }
-    return static_cast<char16_t>(utf16[0] | utf16[1] << 8);
-}
-
-GbkTables::GbkTables() {
-    Iconv decoder("UTF-16LE", "CP936");
-    for (int b = 0; b < 0x80; ++b) {
-        single[b] = static_cast<char16_t>(b);
-    }
-    for (int b = 0x80; b < 0x100; ++b) {
-        const std::uint8_t byte = static_cast<std::uint8_t>(b);
-        single[b] = (b >= first_lead && b <= last_lead) ? replacement_character
-                                                        : decode_with(decoder, &byte, 1);
-    }
-    for (int lead = first_lead; lead <= last_lead; ++lead) {
-        for (int second = 0; second < 0x100; ++second) {
-            const std::array<std::uint8_t, 2> pair{static_cast<std::uint8_t>(lead),
-                                                   static_cast<std::uint8_t>(second)};
-            pairs[(lead - first_lead) * 256 + second] =
-                is_trail(second) ? decode_with(decoder, pair.data(), pair.size()) : 0;
-        }
-    }
-
-    Iconv encoder("CP936", "UTF-16LE");
-    for (int unit = 0; unit < 0x10000; ++unit) {
-        const std::array<std::uint8_t, 2> utf16{static_cast<std::uint8_t>(unit & 0xFF),
-                                                static_cast<std::uint8_t>(unit >> 8)};
-        const std::vector<std::uint8_t> gbk = is_high_surrogate(unit) || is_low_surrogate(unit)
-                                                  ? std::vector<std::uint8_t>{}
-                                                  : encoder.convert(utf16.data(), utf16.size());
-        if (gbk.size() == 1) {
-            encode[unit] = gbk[0];
-        } else if (gbk.size() == 2 && gbk[0] >= first_lead) {
-            encode[unit] = static_cast<std::uint16_t>(gbk[0] << 8 | gbk[1]);
-        } else {
-            encode[unit] = question_mark;
-        }
-    }
-}
-
-const GbkTables& gbk_tables() {
-    static const GbkTables tables;
-    return tables;
-}
-
 // A lead byte without a second byte that may follow it becomes U+FFFD and the byte after it is
 // read afresh; a defined-looking pair that GBK leaves out becomes one U+FFFD.
 template <typename S>
 S decode_gbk(const std::uint8_t* s, const std::uint8_t* end, S sink) {
-    const GbkTables& tables = gbk_tables();
     while (s < end) {
         s = put_ascii_run(s, end, sink);
         if (s == end) {
             break;
         }
         const std::uint8_t b = *s++;
-        if (b >= first_lead && b <= last_lead && s < end) {
-            const char16_t pair = tables.pairs[(b - first_lead) * 256 + *s];
+        if (b >= gbk_first_lead && b <= gbk_last_lead && s < end) {
+            const char16_t pair = gbk_tables.pairs[(b - gbk_first_lead) * 256 + *s];
             if (pair != 0) {
                 sink.put(pair);
                 ++s;
                 continue;
             }
         }
-        sink.put(tables.single[b]);
+        sink.put(gbk_tables.single[b]);
     }
     return sink;
 }
@@ -402,13 +296,12 @@ S decode_gbk(const std::uint8_t* s, const std::uint8_t* end, S sink) {
 // A surrogate pair is one character that GBK cannot hold, so it becomes a single "?".
 template <typename S>
 S encode_gbk(const char16_t* s, const char16_t* end, S sink) {
-    const GbkTables& tables = gbk_tables();
     while (s < end) {
         s = put_ascii_run(s, end, sink);
         // The units up to the next ASCII one, each one lookup.
         while (s < end) {
             const char16_t unit = load_unit(s++);
-            const std::uint16_t code = tables.encode[unit];
+            const std::uint16_t code = gbk_tables.encode[unit];
             if (code == question_mark && is_high_surrogate(unit) && s < end &&
                 is_low_surrogate(load_unit(s))) {
                 ++s;
@@ -637,14 +530,13 @@ Text gbk_from_utf8(std::string_view utf8) {
     // Only a zero byte decodes to a zero unit, and a zero byte never continues a sequence: the
     // result is that of the bytes before the first zero byte.
     utf8 = utf8.substr(0, utf8.find('\0'));
-    const GbkTables& tables = gbk_tables();
     // Every character takes at most as many GBK bytes as UTF-8 bytes, save a lone invalid byte
     // whose U+FFFD took two.
-    const std::size_t most = tables.encode[replacement_character] >= 0x100 ? 2 : 1;
+    const std::size_t most = gbk_tables.encode[replacement_character] >= 0x100 ? 2 : 1;
     Text gbk(most * utf8.size() + 1, '\0');
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(utf8.data());
     const auto writer =
-        decode_utf8(bytes, bytes + utf8.size(), GbkWriter(gbk.data(), tables.encode));
+        decode_utf8(bytes, bytes + utf8.size(), GbkWriter(gbk.data(), gbk_tables.encode));
     gbk.resize(writer.size());
     return gbk;
 }
