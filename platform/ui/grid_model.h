@@ -38,6 +38,7 @@ class GridModel : public QAbstractTableModel {
     /// The rows, the header row included.
     int grid_rows() const { return static_cast<int>(cells_.size()) / columns_; }
     int grid_columns() const { return columns_; }
+    Colour background() const { return background_; }
     /// Keeps at least the header row; new rows are empty.
     void set_grid_rows(int rows);
     void append_row(const Text& column0);

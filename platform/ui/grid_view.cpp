@@ -1,5 +1,6 @@
 #include "platform/ui/grid_view.h"
 
+#include "platform/ui/grid_delegate.h"
 #include "platform/ui/qt_values.h"
 
 #include <QApplication>
@@ -61,6 +62,7 @@ void set_colours(QPalette& palette, QPalette::ColorRole role, Colour colour) {
 GridView::GridView(const GridSettings& settings, QWidget* parent)
     : QTableView(parent), cells_(new GridModel(settings, this)) {
     setModel(cells_);
+    setItemDelegate(new GridDelegate(*cells_, this));
     setEditTriggers(settings.editable ? QAbstractItemView::DoubleClicked
                                       : QAbstractItemView::NoEditTriggers);
     setSelectionMode(QAbstractItemView::SingleSelection);

@@ -1,0 +1,21 @@
+// Paints the grid's cells without the style's item machinery: the same pixels as Qt's default
+// delegate gives our cells, for a fraction of its cost per cell.
+#pragma once
+
+#include "platform/ui/grid_model.h"
+
+#include <QFont>
+#include <QStyledItemDelegate>
+
+class GridDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+
+  public:
+    GridDelegate(const GridModel& cells, QObject* parent);
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override;
+
+  private:
+    const GridModel& cells_;
+};
