@@ -82,9 +82,15 @@ void fill_grid(int rows) {
     }
 }
 
+// One turn of the message loop leaves part of the emptied grid's layout (the scroll bar going) for
+// the next, which would then be timed with the fill's first paint and paint a frame that is not
+// the fill's.
 void empty_grid() {
+    constexpr int settling_turns = 5;
     set_unit_property(forecast_grid, UnitProperty::row_count, 1);
-    QCoreApplication::processEvents();
+    for (int turn = 0; turn < settling_turns; ++turn) {
+        QCoreApplication::processEvents();
+    }
 }
 
 void ours(benchmark::State& state) {
