@@ -106,6 +106,10 @@ GridView::GridView(const GridSettings& settings, QWidget* parent)
     header->setPalette(header_colours);
     // The header row beyond the last column belongs to the empty area.
     header->viewport()->setBackgroundRole(QPalette::Base);
+    // The header row's pixels do not depend on its width, so when the vertical scroll bar comes
+    // or goes only the strip it uncovers is painted, not every section again.
+    header->setAttribute(Qt::WA_StaticContents);
+    header->viewport()->setAttribute(Qt::WA_StaticContents);
 
     viewport()->installEventFilter(this);
     header->viewport()->installEventFilter(this);
