@@ -5,6 +5,7 @@
 #include "http/header_names.h"
 #include "http/text_cutting.h"
 #include "http/url_parts.h"
+#include "platform/ascii.h"
 #include "platform/bytes.h"
 #include "platform/inet.h"
 #include "platform/large_buffer.h"
@@ -21,7 +22,7 @@ namespace {
 constexpr const char* http_version = "HTTP/1.1";
 constexpr int read_piece = 1024;
 constexpr std::size_t direct_read_size = 16 * read_piece;
-constexpr int header_buffer_size = 5000;
+constexpr std::size_t header_buffer_size = 5000;
 constexpr std::string_view plain_http_proxy_prefix = "http=";
 
 // Owns one handle of the request layer. The routine closes each handle itself, in the order
@@ -147,18 +148,21 @@ ByteSet read_body(RequestLayer& layer, InternetHandle request) {
 }
 
 Text raw_response_headers(RequestLayer& layer, InternetHandle request) {
-    Text buffer = text_of_spaces(header_buffer_size);
+    // On the stack, so that the text is allocated at the length of the headers, not the buffer's.
+    std::array<char, header_buffer_size> buffer;
+    buffer.fill(' ');
     std::uint32_t length = header_buffer_size;
     layer.HttpQueryInfoA(request, HTTP_QUERY_RAW_HEADERS_CRLF, buffer.data(), &length, nullptr);
-    const std::size_t end = buffer.find('\0');
-    if (end != Text::npos) {
-        buffer.resize(end);
-    }
-    return buffer;
+    const std::string_view filled(buffer.data(), buffer.size());
+    return Text(filled.substr(0, filled.find('\0')));
 }
 
 Text set_cookie_values(std::string_view response_headers) {
     Text values;
+    // No line can name the header when its name is nowhere in the block.
+    if (response_headers.find("Set-Cookie") == std::string_view::npos) {
+        return text_left(values, -2);
+    }
     for (const Text& line : split_text(response_headers, "\r\n")) {
         if (text_left_of(line, ": ") != "Set-Cookie") {
             continue;
@@ -193,7 +197,7 @@ ByteSet http_request(const RequestOptions& options) {
     }
     const Text verb(http_method_names[static_cast<std::size_t>(method)]);
 
-    const bool secure = to_lower(text_left(url, 8)) == "https://";
+    const bool secure = starts_with_ignoring_ascii_case(url, "https://");
     const Text agent = agent_of(headers);
 
     RequestLayer& layer = request_layer();
@@ -203,9 +207,9 @@ ByteSet http_request(const RequestOptions& options) {
         return {};
     }
 
-    const Text host = url_host(url);
+    const UrlTarget target = url_target(url);
     LayerHandle connection(layer,
-                           layer.InternetConnectA(internet.get(), host.c_str(), url_port(url),
+                           layer.InternetConnectA(internet.get(), target.host.c_str(), target.port,
                                                   nullptr, nullptr, INTERNET_SERVICE_HTTP, 0, 0));
     if (!connection) {
         internet.close();
@@ -214,9 +218,8 @@ ByteSet http_request(const RequestOptions& options) {
 
     const std::uint32_t flags =
         request_flags(cookies != nullptr, options.no_redirect.value_or(false), secure);
-    const Text object_name = url_path(url);
     LayerHandle request(layer,
-                        layer.HttpOpenRequestA(connection.get(), verb.c_str(), object_name.c_str(),
+                        layer.HttpOpenRequestA(connection.get(), verb.c_str(), target.path.c_str(),
                                                http_version, nullptr, nullptr, flags, 0));
     if (!request) {
         connection.close();

@@ -56,30 +56,20 @@ Text host_by_levels(Text s, bool main_domain_only, int domain_levels) {
     return s;
 }
 
-} // namespace
-
-Text url_host(std::string_view url, bool main_domain_only, bool keep_port,
-              std::optional<int> domain_levels) {
-    const Text s = domain_levels ? host_by_levels(to_lower(url), main_domain_only, *domain_levels)
-                                 : host_behind_scheme(to_lower(url), main_domain_only);
-    if (keep_port) {
-        return s;
-    }
-    const int colon = find_text(s, ":");
-    return colon == -1 ? s : text_left(s, colon - 1);
+Text without_port(const Text& host) {
+    const int colon = find_text(host, ":");
+    return colon == -1 ? host : text_left(host, colon - 1);
 }
 
-int url_port(std::string_view url) {
-    const Text host = url_host(url, false, true);
-    const int colon = find_text_last(host, ":");
+int port_of(std::string_view url, const Text& host_with_port) {
+    const int colon = find_text_last(host_with_port, ":");
     if (colon != -1) {
-        return to_int(text_right(host, text_byte_length(host) - colon));
+        return to_int(text_right(host_with_port, text_byte_length(host_with_port) - colon));
     }
     return text_left(to_lower(url), 5) == "https" ? 443 : 80;
 }
 
-Text url_path(std::string_view url) {
-    const Text host = url_host(url);
+Text path_of(std::string_view url, const Text& host) {
     // The host text may also occur earlier, inside the scheme; the first occurrence wins.
     const int host_at = find_text(url, host, 1, true);
     const int slash = find_text(url, "/", host_at, true);
@@ -87,4 +77,30 @@ Text url_path(std::string_view url) {
         return text_right(url, text_byte_length(url) - slash + 1);
     }
     return "/";
+}
+
+} // namespace
+
+Text url_host(std::string_view url, bool main_domain_only, bool keep_port,
+              std::optional<int> domain_levels) {
+    Text s = domain_levels ? host_by_levels(to_lower(url), main_domain_only, *domain_levels)
+                           : host_behind_scheme(to_lower(url), main_domain_only);
+    return keep_port ? s : without_port(s);
+}
+
+int url_port(std::string_view url) {
+    return port_of(url, url_host(url, false, true));
+}
+
+Text url_path(std::string_view url) {
+    return path_of(url, url_host(url));
+}
+
+UrlTarget url_target(std::string_view url) {
+    const Text host_with_port = host_behind_scheme(to_lower(url), false);
+    UrlTarget target;
+    target.host = without_port(host_with_port);
+    target.port = port_of(url, host_with_port);
+    target.path = path_of(url, target.host);
+    return target;
 }

@@ -179,8 +179,8 @@ struct ListCleanup {
 };
 using HeaderList = std::unique_ptr<curl_slist, ListCleanup>;
 
-void append(HeaderList& list, const std::string& line) {
-    curl_slist* grown = curl_slist_append(list.get(), line.c_str());
+void append(HeaderList& list, const char* line) {
+    curl_slist* grown = curl_slist_append(list.get(), line);
     if (grown) {
         list.release();
         list.reset(grown);
@@ -188,18 +188,26 @@ void append(HeaderList& list, const std::string& line) {
 }
 
 /// The lines for curl: the caller's in order (a line without value written "Name;", which curl
-/// sends as "Name:"), then "Name:" entries that take out curl's own lines.
-HeaderList curl_header_list(const std::vector<HeaderLine>& lines) {
+/// sends as "Name:"), then "Name:" entries that take out curl's own lines; curl writes its
+/// Content-Type and Expect lines only for a request that sends a body.
+HeaderList curl_header_list(const std::vector<HeaderLine>& lines, bool sends_body) {
     HeaderList list;
     for (const auto& line : lines) {
         if (line.text.find(':') == std::string::npos) {
             continue;
         }
-        append(list, line.has_value() ? line.text : std::string(line.name()) + ";");
+        append(list,
+               line.has_value() ? line.text.c_str() : (std::string(line.name()) + ";").c_str());
     }
-    for (const char* own : {"Accept", "Content-Type", "Expect"}) {
-        if (!has_line(lines, own)) {
-            append(list, std::string(own) + ":");
+    if (!has_line(lines, "Accept")) {
+        append(list, "Accept:");
+    }
+    if (!sends_body) {
+        return list;
+    }
+    for (std::string_view own : {"Content-Type:", "Expect:"}) {
+        if (!has_line(lines, own.substr(0, own.size() - 1))) {
+            append(list, own.data());
         }
     }
     return list;
@@ -305,7 +313,9 @@ struct Settings {
 bool run_hop(CURL* easy, const Hop& hop, const Settings& settings, Exchange& exchange) {
     exchange.silence_limit = settings.limits.receive_timeout;
     exchange.last_activity = Clock::now();
-    HeaderList headers = curl_header_list(hop.lines);
+    const bool sends_body =
+        hop.verb != "HEAD" && (!hop.body.empty() || hop.verb == "POST" || hop.verb == "PUT");
+    HeaderList headers = curl_header_list(hop.lines, sends_body);
     const std::string& proxy = hop.secure ? settings.proxy.for_https : settings.proxy.for_http;
 
     curl_easy_setopt(easy, CURLOPT_URL, hop.url.c_str());
@@ -318,7 +328,10 @@ bool run_hop(CURL* easy, const Hop& hop, const Settings& settings, Exchange& exc
         curl_easy_setopt(easy, CURLOPT_USERAGENT, settings.agent.c_str());
     }
     curl_easy_setopt(easy, CURLOPT_PROXY, proxy.c_str());
-    curl_easy_setopt(easy, CURLOPT_NOPROXY, loopback_hosts);
+    // Without a proxy every host goes direct; curl would still match each one against the list.
+    if (!proxy.empty()) {
+        curl_easy_setopt(easy, CURLOPT_NOPROXY, loopback_hosts);
+    }
     curl_easy_setopt(easy, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
     if (!(settings.flags & INTERNET_FLAG_NO_COOKIES)) {
         curl_easy_setopt(easy, CURLOPT_SHARE, cookie_share());
@@ -329,7 +342,7 @@ bool run_hop(CURL* easy, const Hop& hop, const Settings& settings, Exchange& exc
 
     if (hop.verb == "HEAD") {
         curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
-    } else if (!hop.body.empty() || hop.verb == "POST" || hop.verb == "PUT") {
+    } else if (sends_body) {
         curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(hop.body.size()));
         curl_easy_setopt(easy, CURLOPT_POSTFIELDS, hop.body.empty() ? "" : hop.body.data());
     }
