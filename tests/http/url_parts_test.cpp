@@ -21,6 +21,10 @@ void expect_parts(const UrlCase& row) {
     EXPECT_EQ(url_host(row.url), row.host);
     EXPECT_EQ(url_port(row.url), row.port);
     EXPECT_EQ(url_path(row.url), row.path);
+    const UrlTarget target = url_target(row.url);
+    EXPECT_EQ(target.host, row.host);
+    EXPECT_EQ(target.port, row.port);
+    EXPECT_EQ(target.path, row.path);
 }
 
 } // namespace
