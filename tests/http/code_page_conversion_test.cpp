@@ -17,6 +17,24 @@ struct ConversionCase {
     std::string_view expected;
 };
 
+struct CodePageCase {
+    const char* name;
+    std::string_view source;
+    unsigned code_page;
+    std::string_view expected;
+};
+
+// Each row's source converted in its code page gives the expected bytes and stays as it was.
+template <std::size_t N, typename Convert>
+void expect_conversions(const CodePageCase (&cases)[N], Convert convert) {
+    for (const CodePageCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ByteSet source = hex_bytes(c.source);
+        EXPECT_EQ(to_hex(convert(source, c.code_page)), c.expected);
+        EXPECT_EQ(source, hex_bytes(c.source));
+    }
+}
+
 TEST(Utf8ToGbk, ConvertsUpToTheFirstZeroByte) {
     static const ConversionCase cases[] = {
         {"empty", "", ""},
@@ -40,13 +58,7 @@ TEST(Utf8ToGbk, ConvertsUpToTheFirstZeroByte) {
 }
 
 TEST(MultibyteToUtf16, KeepsTheTerminatingZeroUnit) {
-    struct Case {
-        const char* name;
-        std::string_view source;
-        unsigned code_page;
-        std::string_view expected;
-    };
-    static const Case cases[] = {
+    static const CodePageCase cases[] = {
         {"ascii", "61 62", code_page_utf8, "61 00 62 00 00 00"},
         {"one character", "E4 B8 AD", code_page_utf8, "2D 4E 00 00"},
         {"four-byte character", "F0 9F 98 80", code_page_utf8, "3D D8 00 DE 00 00"},
@@ -57,22 +69,11 @@ TEST(MultibyteToUtf16, KeepsTheTerminatingZeroUnit) {
         {"gbk", "D6 D0 61", code_page_gbk, "2D 4E 61 00 00 00"},
         {"unknown code page", "61", 1252, ""},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const ByteSet source = hex_bytes(c.source);
-        EXPECT_EQ(to_hex(multibyte_to_utf16(source, c.code_page)), c.expected);
-        EXPECT_EQ(source, hex_bytes(c.source));
-    }
+    expect_conversions(cases, multibyte_to_utf16);
 }
 
 TEST(Utf16ToMultibyte, LeavesTheTerminatorOut) {
-    struct Case {
-        const char* name;
-        std::string_view source;
-        unsigned code_page;
-        std::string_view expected;
-    };
-    static const Case cases[] = {
+    static const CodePageCase cases[] = {
         {"ascii with terminator", "61 00 62 00 00 00", code_page_gbk, "61 62"},
         {"ascii without terminator", "61 00 62 00", code_page_gbk, "61 62"},
         {"one character", "2D 4E 00 00", code_page_gbk, "D6 D0"},
@@ -88,12 +89,7 @@ TEST(Utf16ToMultibyte, LeavesTheTerminatorOut) {
         {"one odd byte", "61", code_page_gbk, "61"},
         {"unknown code page", "61 00", 1252, ""},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const ByteSet source = hex_bytes(c.source);
-        EXPECT_EQ(to_hex(utf16_to_multibyte(source, c.code_page)), c.expected);
-        EXPECT_EQ(source, hex_bytes(c.source));
-    }
+    expect_conversions(cases, utf16_to_multibyte);
 }
 
 TEST(Utf16ToText, OmittedCodePageIsTheDefaultCodePage) {
