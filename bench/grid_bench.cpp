@@ -9,7 +9,7 @@
 #include "platform/ui/grid.h"
 #include "platform/ui/qt_values.h"
 #include "viewer/answer_cutting.h"
-#include "viewer/main_window.h"
+#include "viewer/ui/main_window.h"
 
 #include <QAbstractTableModel>
 #include <QApplication>

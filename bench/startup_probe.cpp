@@ -4,8 +4,8 @@
 // widget. startup_bench times the two from exec to that byte.
 #include "platform/ui/window.h"
 #include "viewer/issue_list.h"
-#include "viewer/main_window.h"
 #include "viewer/startup.h"
+#include "viewer/ui/main_window.h"
 
 #include <QApplication>
 #include <QTimer>

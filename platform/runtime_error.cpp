@@ -1,7 +1,5 @@
 #include "platform/runtime_error.h"
 
-#include "platform/types.h"
-
 #include <cstdio>
 #include <cstdlib>
 
@@ -23,11 +21,4 @@ void set_runtime_error_reporter(RuntimeErrorReporter new_reporter) {
 void runtime_error(std::string_view message) {
     reporter(message);
     std::exit(1);
-}
-
-const Text& text_array_at(const TextArray& items, int index) {
-    if (index < 1 || static_cast<std::size_t>(index) > items.size()) {
-        runtime_error("array index out of range");
-    }
-    return items[static_cast<std::size_t>(index) - 1];
 }

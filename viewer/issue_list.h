@@ -1,5 +1,4 @@
-// The issue list: fetched at start-up into `schedule_grid`, one row per issue with its dates.
-// Its handlers, `on_window_created` and `load_issue_list`, are declared with the others.
+// The issue-list request's URL; the request and its rows in `schedule_grid` are in viewer/ui.
 #pragma once
 
 #include "platform/types.h"

@@ -4,7 +4,6 @@
 #include "http/gzip_inflation.h"
 #include "http/http_request.h"
 #include "viewer/browser_header_block.h"
-#include "viewer/handlers.h"
 #include "viewer/settings.h"
 #include "viewer/time_stamp.h"
 

@@ -1,9 +1,8 @@
 #include "platform/gzip_decoder.h"
 #include "tests/support/gzip_data.h"
 #include "tests/support/loopback_server.h"
-#include "viewer/handlers.h"
+#include "viewer/schedule_request.h"
 
-#include <QApplication>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -79,8 +78,6 @@ TEST(OnButton2Click, FetchesTheFixedDatesScheduleAndInflatesIt) {
     // The answer went through the decoder as it arrived and came out whole.
     EXPECT_EQ(decoder.fed, compressed);
     EXPECT_EQ(decoder.made, plain);
-    // Nothing is shown.
-    EXPECT_TRUE(QApplication::topLevelWidgets().isEmpty());
 }
 
 } // namespace

@@ -2,8 +2,8 @@
 // loads, and saves a picture of the window: the README's screenshot.
 #include "platform/ui/grid_view.h"
 #include "platform/ui/window.h"
-#include "viewer/main_window.h"
 #include "viewer/startup.h"
+#include "viewer/ui/main_window.h"
 
 #include <QApplication>
 #include <QPixmap>

@@ -1,4 +1,4 @@
-#include "main_window_fixture.h"
+#include "tests/viewer/ui/main_window_fixture.h"
 
 #include <QTimer>
 

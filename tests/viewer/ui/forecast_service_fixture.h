@@ -2,8 +2,8 @@
 // the service gives, and the requests that reached it during the test.
 #pragma once
 
-#include "main_window_fixture.h"
 #include "tests/support/loopback_server.h"
+#include "tests/viewer/ui/main_window_fixture.h"
 #include "viewer/settings.h"
 
 #include <cstdlib>

@@ -1,11 +1,11 @@
 // The whole window against a forecast service that answers with too much, with broken text,
 // with compressed bytes or not at all: the grids keep their header rows, hold exactly the rows
 // that the answers allow, and the schedule grid takes input again.
-#include "forecast_service_fixture.h"
 #include "platform/codepage.h"
 #include "platform/curl_request_layer.h"
 #include "platform/inet.h"
 #include "tests/support/gzip_data.h"
+#include "tests/viewer/ui/forecast_service_fixture.h"
 #include "viewer/answer_cutting.h"
 
 #include <array>

@@ -1,5 +1,5 @@
-#include "main_window_fixture.h"
 #include "platform/codepage.h"
+#include "tests/viewer/ui/main_window_fixture.h"
 
 #include <QAbstractItemModelTester>
 

@@ -1,7 +1,8 @@
-#include "main_window_fixture.h"
 #include "platform/codepage.h"
 #include "platform/runtime_error.h"
-#include "viewer/handlers.h"
+#include "tests/viewer/ui/main_window_fixture.h"
+#include "viewer/schedule_request.h"
+#include "viewer/ui/handlers.h"
 
 #include <QGuiApplication>
 #include <QMessageBox>

@@ -1,4 +1,5 @@
-// The handlers that the event table of `main_window` names.
+// The handlers that the event table of `main_window` names and that touch the grids; the
+// schedule-by-date handler, which touches none, is in viewer/schedule_request.h.
 #pragma once
 
 /// The creation event: loads the issue list before the window is first shown.
@@ -9,5 +10,3 @@ void load_issue_list();
 void on_schedule_grid_mouse_down(int x, int y, int key_state);
 /// Loads the forecasts of the issue in the focus row of `schedule_grid`.
 void on_schedule_grid_double_click(int x, int y, int key_state);
-/// The hidden `button2`: the schedule-by-date request.
-void on_button2_click();

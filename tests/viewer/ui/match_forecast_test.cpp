@@ -1,7 +1,7 @@
-#include "forecast_service_fixture.h"
 #include "platform/codepage.h"
 #include "tests/support/gzip_data.h"
 #include "tests/support/send_watch.h"
+#include "tests/viewer/ui/forecast_service_fixture.h"
 #include "viewer/answer_cutting.h"
 
 #include <set>

@@ -1,7 +1,8 @@
-#include "viewer/main_window.h"
+#include "viewer/ui/main_window.h"
 
 #include "platform/codepage.h"
-#include "viewer/handlers.h"
+#include "viewer/schedule_request.h"
+#include "viewer/ui/handlers.h"
 
 #include <QtGlobal>
 

@@ -1,8 +1,8 @@
-#include "forecast_service_fixture.h"
 #include "platform/codepage.h"
 #include "tests/support/send_watch.h"
+#include "tests/viewer/ui/forecast_service_fixture.h"
 #include "viewer/answer_cutting.h"
-#include "viewer/handlers.h"
+#include "viewer/ui/handlers.h"
 
 #include <QPushButton>
 

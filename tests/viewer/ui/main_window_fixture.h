@@ -4,7 +4,7 @@
 
 #include "platform/ui/grid.h"
 #include "platform/ui/grid_view.h"
-#include "viewer/main_window.h"
+#include "viewer/ui/main_window.h"
 
 #include <QCoreApplication>
 #include <QHeaderView>

@@ -1,7 +1,7 @@
-#include "main_window_fixture.h"
 #include "platform/codepage.h"
 #include "tests/support/refused_port.h"
 #include "tests/support/send_watch.h"
+#include "tests/viewer/ui/main_window_fixture.h"
 #include "viewer/settings.h"
 
 #include <string>

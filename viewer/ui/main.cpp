@@ -1,7 +1,7 @@
 // Start-up: the runtime, the start-up routine, the main window and its message loop.
 #include "platform/ui/window.h"
-#include "viewer/main_window.h"
 #include "viewer/startup.h"
+#include "viewer/ui/main_window.h"
 
 #include <QApplication>
 

@@ -1,0 +1,30 @@
+// The issue list: fetched at start-up into `schedule_grid`, one row per issue with its dates.
+#include "viewer/issue_list.h"
+
+#include "http/code_page_conversion.h"
+#include "http/http_request.h"
+#include "platform/ui/grid.h"
+#include "viewer/answer_cutting.h"
+#include "viewer/ui/handlers.h"
+#include "viewer/ui/main_window.h"
+
+void on_window_created() {
+    load_issue_list();
+}
+
+void load_issue_list() {
+    Text response_headers;
+    const ByteSet answer = http_request({
+        .url = issue_list_url(),
+        .method = 0,
+        .response_headers = &response_headers,
+    });
+    const Text text = utf8_to_gbk(answer);
+    for (const IssueRow& row : cut_issue_rows(text)) {
+        grid_append_row(schedule_grid, row.issue);
+        const int appended = get_unit_property(schedule_grid, UnitProperty::row_count) - 1;
+        grid_set_cell(schedule_grid, appended, 1, cell_kind_text, row.dates);
+    }
+}
+
+void on_schedule_grid_mouse_down(int, int, int) {}

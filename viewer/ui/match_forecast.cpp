@@ -1,0 +1,101 @@
+#include "viewer/ui/match_forecast.h"
+
+#include "http/code_page_conversion.h"
+#include "http/http_request.h"
+#include "platform/bytes.h"
+#include "platform/codepage.h"
+#include "platform/text.h"
+#include "platform/ui/grid.h"
+#include "viewer/answer_cutting.h"
+#include "viewer/browser_header_block.h"
+#include "viewer/match_forecast.h"
+#include "viewer/outcome_column.h"
+#include "viewer/ui/handlers.h"
+#include "viewer/ui/main_window.h"
+
+#include <array>
+#include <optional>
+
+namespace {
+
+constexpr Colour red = 255;
+constexpr int red_star_level_length = 8;
+
+const std::array<Text, forecast_column_count>& forecast_titles() {
+    static const std::array<Text, forecast_column_count> titles = {
+        gbk_from_utf8("赛事"),      gbk_from_utf8("时间"),      gbk_from_utf8("主队"),
+        gbk_from_utf8("比分"),      gbk_from_utf8("客队"),      gbk_from_utf8("星级"),
+        gbk_from_utf8("胜概率(%)"), gbk_from_utf8("平概率(%)"), gbk_from_utf8("负概率(%)"),
+    };
+    return titles;
+}
+
+// The row just appended, read from the grid before each write.
+int last_forecast_row() {
+    return get_unit_property(forecast_grid, UnitProperty::row_count) - 1;
+}
+
+void colour_cell(int row, int column) {
+    grid_set_text_color(forecast_grid, row, column, row, column, red);
+}
+
+void append_forecast_row(const ForecastRow& row) {
+    grid_append_row(forecast_grid, row[0]);
+    for (int column = 1; column < forecast_column_count; ++column) {
+        grid_set_cell(forecast_grid, last_forecast_row(), column, cell_kind_text, row[column]);
+    }
+    // The star level is judged as the grid holds it.
+    const int star_row = last_forecast_row();
+    if (text_byte_length(grid_get_cell(forecast_grid, star_row, star_level_column)) >=
+        red_star_level_length) {
+        colour_cell(star_row, star_level_column);
+    }
+    if (const std::optional<int> outcome = outcome_column(row[score_column])) {
+        colour_cell(last_forecast_row(), *outcome);
+    }
+}
+
+} // namespace
+
+void on_schedule_grid_double_click(int, int, int) {
+    set_unit_property(schedule_grid, UnitProperty::disabled, 1);
+    if (grid_focus_row(schedule_grid) != -1) {
+        reset_forecast_grid();
+        load_match_forecast(grid_focus_row(schedule_grid));
+    }
+    set_unit_property(schedule_grid, UnitProperty::disabled, 0);
+}
+
+void reset_forecast_grid() {
+    set_unit_property(forecast_grid, UnitProperty::row_count, 1);
+    grid_clear(forecast_grid);
+    for (int column = 0; column < forecast_column_count; ++column) {
+        grid_set_cell(forecast_grid, 0, column, cell_kind_text, forecast_titles()[column]);
+    }
+    grid_set_column_width(forecast_grid, 1, 100);
+    grid_set_column_width(forecast_grid, 3, 30);
+    grid_set_column_width(forecast_grid, 2, 100);
+    grid_set_column_width(forecast_grid, 4, 100);
+    grid_set_alignment(forecast_grid, 0, 0, 0, forecast_column_count - 1, CellAlignment::centre);
+}
+
+void load_match_forecast(int row) {
+    const Text key = grid_get_cell(schedule_grid, row, 0);
+    ByteSet body = to_bytes("HashCode=" + key);
+    Text received_cookies;
+    Text response_headers;
+    const ByteSet answer = http_request({
+        .url = match_forecast_url(),
+        .method = 1,
+        .received_cookies = &received_cookies,
+        .extra_headers = browser_header_block(bytes_length(body)),
+        .response_headers = &response_headers,
+        .no_redirect = true,
+        .body_bytes = &body,
+    });
+    // Converted as it arrived: a compressed answer holds no list and so gives no rows.
+    const Text text = utf8_to_gbk(answer);
+    for (const ForecastRow& forecast : cut_forecast_rows(text)) {
+        append_forecast_row(forecast);
+    }
+}
