@@ -9,6 +9,9 @@
 #include <string>
 #include <vector>
 
+using namespace platform;
+using namespace http;
+
 namespace {
 
 struct Input {

@@ -16,6 +16,10 @@
 #include <simdjson.h>
 #endif
 
+using namespace platform;
+using namespace http;
+using namespace viewer;
+
 namespace {
 
 struct FieldMarkers {

@@ -21,6 +21,12 @@
 #include <memory>
 #include <vector>
 
+using namespace platform;
+using namespace platform::ui;
+using namespace http;
+using namespace viewer;
+using namespace viewer::ui;
+
 namespace {
 
 constexpr int many_rows = 100'000;
@@ -64,7 +70,7 @@ bool first_paint(const PaintCounter& counter) {
 
 QWidget& viewer_window() {
     static const bool loaded = [] {
-        load_window(main_window_form());
+        load_window(viewer::ui::main_window_form());
         return true;
     }();
     (void)loaded; // loaded once for the whole run
@@ -75,7 +81,7 @@ void fill_grid(int rows) {
     const std::vector<ForecastRow>& forecasts = forecast_rows();
     for (int index = 0; index < rows; ++index) {
         const ForecastRow& forecast = forecasts[static_cast<std::size_t>(index)];
-        const int row = grid_append_row(forecast_grid, forecast[0]);
+        const int row = grid_append_row(viewer::ui::forecast_grid, forecast[0]);
         for (int column = 1; column < forecast_column_count; ++column) {
             grid_set_cell(forecast_grid, row, column, cell_kind_text, forecast[column]);
         }
@@ -87,7 +93,7 @@ void fill_grid(int rows) {
 // the fill's.
 void empty_grid() {
     constexpr int settling_turns = 5;
-    set_unit_property(forecast_grid, UnitProperty::row_count, 1);
+    set_unit_property(viewer::ui::forecast_grid, UnitProperty::row_count, 1);
     for (int turn = 0; turn < settling_turns; ++turn) {
         QCoreApplication::processEvents();
     }
@@ -95,7 +101,8 @@ void empty_grid() {
 
 void ours(benchmark::State& state) {
     viewer_window();
-    PaintCounter counter(unit_widget(forecast_grid)->findChild<QWidget*>("qt_scrollarea_viewport"));
+    PaintCounter counter(
+        unit_widget(viewer::ui::forecast_grid)->findChild<QWidget*>("qt_scrollarea_viewport"));
     for (auto _ : state) {
         state.PauseTiming();
         empty_grid();
@@ -110,7 +117,8 @@ void ours(benchmark::State& state) {
 
 void first_paint_after(benchmark::State& state, int rows) {
     viewer_window();
-    PaintCounter counter(unit_widget(forecast_grid)->findChild<QWidget*>("qt_scrollarea_viewport"));
+    PaintCounter counter(
+        unit_widget(viewer::ui::forecast_grid)->findChild<QWidget*>("qt_scrollarea_viewport"));
     for (auto _ : state) {
         state.PauseTiming();
         empty_grid();

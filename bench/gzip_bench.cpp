@@ -8,6 +8,9 @@
 #include <string>
 #include <zlib.h>
 
+using namespace platform;
+using namespace http;
+
 namespace {
 
 constexpr int gzip_window_bits = 15 + 16;

@@ -8,6 +8,9 @@
 #include <curl/curl.h>
 #include <string>
 
+using namespace platform;
+using namespace http;
+
 namespace {
 
 constexpr std::size_t small_size = 1024;

@@ -8,6 +8,10 @@
 #include <fstream>
 #include <string>
 
+using namespace platform;
+using namespace http;
+using namespace viewer;
+
 namespace {
 
 // The kernel's figure from /proc/self/status, in bytes; 0 when it is not there.

@@ -16,6 +16,11 @@
 #include <string>
 #include <unistd.h>
 
+using namespace platform;
+using namespace platform::ui;
+using namespace viewer;
+using namespace viewer::ui;
+
 namespace {
 
 // Tells the bench once the window is on the screen, then closes it.
@@ -69,10 +74,10 @@ int minimal(QApplication& application) {
     return application.exec();
 }
 
-int viewer() {
+int run_viewer() {
     install_runtime_error_box();
     startup_routine();
-    load_window(main_window_form());
+    load_window(viewer::ui::main_window_form());
     ExposeWatch watch(*window_widget(main_window));
     return run_message_loop();
 }
@@ -81,5 +86,5 @@ int viewer() {
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
-    return argc > 1 && std::strcmp(argv[1], "minimal") == 0 ? minimal(application) : viewer();
+    return argc > 1 && std::strcmp(argv[1], "minimal") == 0 ? minimal(application) : run_viewer();
 }

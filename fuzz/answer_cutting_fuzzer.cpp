@@ -13,6 +13,9 @@
 #include <optional>
 #include <string_view>
 
+using namespace platform;
+using namespace viewer;
+
 namespace {
 
 struct Markers {

@@ -11,6 +11,9 @@
 #include <fuzzer/FuzzedDataProvider.h>
 #include <string>
 
+using namespace platform;
+using namespace http;
+
 namespace {
 
 std::string as_string(const ByteSet& bytes) {

@@ -9,6 +9,8 @@
 #include <fuzzer/FuzzedDataProvider.h>
 #include <vector>
 
+using namespace platform;
+
 namespace {
 
 // Runs one conversion as the contract's callers do (size query, then a buffer of that size)

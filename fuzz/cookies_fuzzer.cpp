@@ -9,6 +9,9 @@
 #include <algorithm>
 #include <vector>
 
+using namespace platform;
+using namespace http;
+
 namespace {
 
 using Pieces = std::vector<std::string>;

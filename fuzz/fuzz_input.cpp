@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+using namespace platform;
+
 namespace {
 
 Text without_zero_bytes(std::string bytes) {

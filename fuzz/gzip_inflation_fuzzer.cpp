@@ -7,6 +7,9 @@
 #include <fuzzer/FuzzedDataProvider.h>
 #include <zlib.h>
 
+using namespace platform;
+using namespace http;
+
 namespace {
 
 constexpr int gzip_window_bits = 16 + MAX_WBITS;

@@ -7,6 +7,9 @@
 #include "http/header_names.h"
 #include "platform/text.h"
 
+using namespace platform;
+using namespace http;
+
 namespace {
 
 // The line as it must come out: a word of the name begins at byte 1 and after each "-" that

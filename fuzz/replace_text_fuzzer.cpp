@@ -5,6 +5,8 @@
 #include "fuzz/text_model.h"
 #include "platform/text.h"
 
+using namespace platform;
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     FuzzedDataProvider in(data, size);
     const bool case_sensitive = in.ConsumeBool();

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 
+using namespace platform;
+
 namespace {
 
 Text joined(const TextArray& pieces, std::string_view separator) {

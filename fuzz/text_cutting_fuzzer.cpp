@@ -6,6 +6,9 @@
 #include "fuzz/text_model.h"
 #include "http/text_cutting.h"
 
+using namespace platform;
+using namespace http;
+
 namespace {
 
 constexpr std::string_view quote_escape = "#\xD2\xFD\xBA\xC5";

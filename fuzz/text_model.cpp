@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+using namespace platform;
+
 namespace {
 
 unsigned char fold(unsigned char byte) {

@@ -27,8 +27,9 @@ int model_find_text_last(std::string_view text, std::string_view sub, std::optio
                          bool ignore_case);
 
 /// What `split_text` must give without a maximum count.
-TextArray model_split_text(std::string_view text, std::string_view separator);
+platform::TextArray model_split_text(std::string_view text, std::string_view separator);
 
 /// What `replace_text` must give, built from `model_find_text` one occurrence at a time.
-Text model_replace_text(std::string_view text, std::string_view find, std::string_view replacement,
-                        std::optional<int> start, std::optional<int> count, bool case_sensitive);
+platform::Text model_replace_text(std::string_view text, std::string_view find,
+                                  std::string_view replacement, std::optional<int> start,
+                                  std::optional<int> count, bool case_sensitive);

@@ -6,6 +6,9 @@
 #include "http/url_parts.h"
 #include "platform/text.h"
 
+using namespace platform;
+using namespace http;
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     FuzzedDataProvider in(data, size);
     const bool main_domain_only = in.ConsumeBool();

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <string_view>
 
+namespace http {
+
 namespace {
 
 // The converters are handed the length up to the source's first zero byte (or unit) and one
@@ -29,9 +31,9 @@ std::size_t bytes_before_zero(const ByteSet& source) {
 // lengths of the converters the chain itself decides.
 Text utf8_to_gbk(const ByteSet& source) {
     if (source.size() >= INT_MAX / 2) {
-        return utf16_to_gbk(multibyte_to_utf16(source, code_page_utf8));
+        return utf16_to_gbk(multibyte_to_utf16(source, platform::code_page_utf8));
     }
-    return gbk_from_utf8(std::string_view(
+    return platform::gbk_from_utf8(std::string_view(
         reinterpret_cast<const char*>(bytes_data_ptr_or_null(source)), source.size()));
 }
 
@@ -41,22 +43,23 @@ ByteSet multibyte_to_utf16(const ByteSet& source, unsigned code_page) {
         return {};
     }
     const char* p = reinterpret_cast<const char*>(bytes_data_ptr(source));
-    const int counted = MultiByteToWideChar(code_page, 0, p, length, nullptr, 0);
+    const int counted = platform::MultiByteToWideChar(code_page, 0, p, length, nullptr, 0);
     if (counted == 0) {
         return {};
     }
     const int n = counted + 1;
-    ByteSet out = zero_bytes(2 * n);
-    MultiByteToWideChar(code_page, 0, p, length,
-                        reinterpret_cast<char16_t*>(bytes_data_ptr_or_null(out)), counted);
+    ByteSet out = platform::zero_bytes(2 * n);
+    platform::MultiByteToWideChar(
+        code_page, 0, p, length, reinterpret_cast<char16_t*>(bytes_data_ptr_or_null(out)), counted);
     return out;
 }
 Text utf16_to_gbk(const ByteSet& source) {
-    return utf16_to_text(source, code_page_gbk);
+    return utf16_to_text(source, platform::code_page_gbk);
 }
 
 Text utf16_to_text(const ByteSet& source, std::optional<unsigned> code_page) {
-    return bytes_read_value(utf16_to_multibyte(source, code_page.value_or(code_page_default)));
+    return platform::bytes_read_value(
+        utf16_to_multibyte(source, code_page.value_or(platform::code_page_default)));
 }
 
 ByteSet utf16_to_multibyte(const ByteSet& source, unsigned code_page) {
@@ -67,24 +70,25 @@ ByteSet utf16_to_multibyte(const ByteSet& source, unsigned code_page) {
         return utf16_to_multibyte(whole, code_page);
     }
     const auto* p = reinterpret_cast<const char16_t*>(bytes_data_ptr_or_null(source));
-    const auto length = static_cast<int>(utf16_length(p, source.size() / 2));
+    const auto length = static_cast<int>(platform::utf16_length(p, source.size() / 2));
     if (length == 0) {
         return {};
     }
-    const int counted = WideCharToMultiByte(code_page, 0, p, length, nullptr, 0, nullptr, nullptr);
+    const int counted =
+        platform::WideCharToMultiByte(code_page, 0, p, length, nullptr, 0, nullptr, nullptr);
     if (counted == 0) {
         return {};
     }
-    ByteSet out = zero_bytes(counted + 1);
+    ByteSet out = platform::zero_bytes(counted + 1);
     char* q = reinterpret_cast<char*>(bytes_data_ptr_or_null(out));
-    WideCharToMultiByte(code_page, 0, p, length, q, counted, nullptr, nullptr);
+    platform::WideCharToMultiByte(code_page, 0, p, length, q, counted, nullptr, nullptr);
     const std::size_t kept = std::strlen(q);
     // Mostly no zero byte comes before the terminator: the buffer itself is then the result.
     if (kept == static_cast<std::size_t>(counted)) {
         out.pop_back();
         return out;
     }
-    return bytes_from_memory(q, static_cast<int>(kept));
+    return platform::bytes_from_memory(q, static_cast<int>(kept));
 }
 
 const std::uint8_t* bytes_data_ptr(const ByteSet& bytes) {
@@ -100,3 +104,5 @@ const std::uint8_t* bytes_data_ptr_or_null(const ByteSet& bytes) {
 std::uint8_t* bytes_data_ptr_or_null(ByteSet& bytes) {
     return bytes.empty() ? nullptr : bytes.data();
 }
+
+} // namespace http

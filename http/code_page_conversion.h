@@ -6,6 +6,11 @@
 #include <cstdint>
 #include <optional>
 
+namespace http {
+
+using platform::ByteSet;
+using platform::Text;
+
 /// An answer body (UTF-8, read up to its first zero byte) as a GBK text; invalid sequences and
 /// characters GBK cannot hold take the converter's substitutes. Empty when nothing converts.
 Text utf8_to_gbk(const ByteSet& source);
@@ -32,3 +37,5 @@ std::uint8_t* bytes_data_ptr(ByteSet& bytes);
 /// As `bytes_data_ptr`, and null for the empty byte set.
 const std::uint8_t* bytes_data_ptr_or_null(const ByteSet& bytes);
 std::uint8_t* bytes_data_ptr_or_null(ByteSet& bytes);
+
+} // namespace http

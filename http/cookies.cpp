@@ -3,20 +3,24 @@
 #include "platform/bytes.h"
 #include "platform/text.h"
 
+namespace http {
+
+using platform::ByteSet;
+
 namespace {
 
 constexpr std::string_view pair_separator = "; ";
 
 // A list ending in ";" is completed to end in "; ", so that it splits like any other.
 void trim_list(Text* list) {
-    *list = trim_spaces(*list);
-    if (text_right(*list, 1) == ";") {
-        *list += text_from_char(32);
+    *list = platform::trim_spaces(*list);
+    if (platform::text_right(*list, 1) == ";") {
+        *list += platform::text_from_char(32);
     }
 }
 
 bool is_deleting_pair(std::string_view pair) {
-    return text_right(pair, 8) == "=deleted";
+    return platform::text_right(pair, 8) == "=deleted";
 }
 
 } // namespace
@@ -24,8 +28,8 @@ bool is_deleting_pair(std::string_view pair) {
 Text merge_cookies(Text* sent, Text* received) {
     trim_list(sent);
     trim_list(received);
-    const TextArray old_pairs = split_text(*sent, pair_separator);
-    TextArray pairs = split_text(*received, pair_separator);
+    const TextArray old_pairs = platform::split_text(*sent, pair_separator);
+    TextArray pairs = platform::split_text(*received, pair_separator);
     // The lookup also sees the old pairs appended before, so of old pairs sharing a name only
     // the first can survive.
     for (const Text& old_pair : old_pairs) {
@@ -40,14 +44,14 @@ Text merge_cookies(Text* sent, Text* received) {
             merged += pair_separator;
         }
     }
-    merged = text_left(merged, text_byte_length(merged) - 2);
+    merged = platform::text_left(merged, platform::text_byte_length(merged) - 2);
     *sent = dedupe_list(merged, pair_separator);
     return *sent;
 }
 
 Text cookie_name(std::string_view pair) {
-    const int equals = find_text(pair, "=");
-    return trim_spaces(equals == -1 ? Text(pair) : text_left(pair, equals - 1));
+    const int equals = platform::find_text(pair, "=");
+    return platform::trim_spaces(equals == -1 ? Text(pair) : platform::text_left(pair, equals - 1));
 }
 
 bool cookie_list_has(const TextArray& pairs, std::string_view wanted_name) {
@@ -62,7 +66,7 @@ bool cookie_list_has(const TextArray& pairs, std::string_view wanted_name) {
 Text dedupe_list(std::string_view list, std::optional<std::string_view> separator) {
     TextArray members;
     if (separator) {
-        members = split_text(list, *separator);
+        members = platform::split_text(list, *separator);
     } else {
         split_characters(list, &members);
     }
@@ -77,15 +81,16 @@ Text dedupe_list(std::string_view list, std::optional<std::string_view> separato
         }
     }
     if (!joint.empty()) {
-        output = text_left(output, text_byte_length(output) - text_byte_length(joint));
+        output = platform::text_left(output, platform::text_byte_length(output) -
+                                                 platform::text_byte_length(joint));
     }
     return output;
 }
 
 int split_characters(std::string_view source, TextArray* characters) {
     characters->clear();
-    const ByteSet bytes = to_bytes(source);
-    const int length = bytes_length(bytes);
+    const ByteSet bytes = platform::to_bytes(source);
+    const int length = platform::bytes_length(bytes);
     int i = 1;
     while (i <= length) {
         const std::uint8_t byte = bytes[i - 1];
@@ -93,7 +98,7 @@ int split_characters(std::string_view source, TextArray* characters) {
         if (i < length && (byte > 0x80 || (byte == '\r' && bytes[i] == '\n'))) {
             width = 2; // 0x80 stands alone; a CR LF is one line break
         }
-        characters->push_back(to_text(bytes_mid(bytes, i, width)));
+        characters->push_back(platform::to_text(platform::bytes_mid(bytes, i, width)));
         i += width;
     }
     return static_cast<int>(characters->size());
@@ -107,3 +112,5 @@ int array_find_text(const TextArray& items, std::string_view wanted) {
     }
     return -1;
 }
+
+} // namespace http

@@ -6,6 +6,11 @@
 #include <optional>
 #include <string_view>
 
+namespace http {
+
+using platform::Text;
+using platform::TextArray;
+
 /// Received pairs first, then the sent pairs whose names were not received; deleting pairs and
 /// repeats dropped. Both lists are trimmed in place; `sent` receives the merged list.
 Text merge_cookies(Text* sent, Text* received);
@@ -24,3 +29,5 @@ int split_characters(std::string_view source, TextArray* characters);
 
 /// The 1-based index of the first element equal to `wanted`; -1 when there is none.
 int array_find_text(const TextArray& items, std::string_view wanted);
+
+} // namespace http

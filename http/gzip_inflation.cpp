@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstddef>
 
+namespace http {
+
 namespace {
 
 constexpr int slice_size = 8192;
@@ -15,7 +17,7 @@ constexpr int creation_flags = 3;
 // when an exception leaves early.
 class ContextOwner {
   public:
-    explicit ContextOwner(GzipDecoder& decoder) : decoder_(decoder) {
+    explicit ContextOwner(platform::GzipDecoder& decoder) : decoder_(decoder) {
         decoder_.CreateDecompression(&context_, creation_flags);
     }
     ~ContextOwner() {
@@ -26,15 +28,15 @@ class ContextOwner {
     ContextOwner(const ContextOwner&) = delete;
     ContextOwner& operator=(const ContextOwner&) = delete;
 
-    DecompressionContext get() const { return context_; }
+    platform::DecompressionContext get() const { return context_; }
     void destroy() {
         destroyed_ = true;
         decoder_.DestroyDecompression(context_);
     }
 
   private:
-    GzipDecoder& decoder_;
-    DecompressionContext context_ = 0;
+    platform::GzipDecoder& decoder_;
+    platform::DecompressionContext context_ = 0;
     bool destroyed_ = false;
 };
 
@@ -56,7 +58,7 @@ std::size_t stated_output_size(const ByteSet& compressed) {
 
 ByteSet gzip_decompress(const ByteSet& compressed) {
     ByteSet buffer(output_buffer_size, 0);
-    GzipDecoder& decoder = gzip_decoder();
+    platform::GzipDecoder& decoder = platform::gzip_decoder();
     decoder.InitDecompression();
     ContextOwner context(decoder);
 
@@ -78,7 +80,7 @@ ByteSet gzip_decompress(const ByteSet& compressed) {
         const int made = std::clamp(produced, 0, output_buffer_size);
         collected.insert(collected.end(), buffer.begin(), buffer.begin() + made);
         position += taken;
-        if (code != decompress_more) {
+        if (code != platform::decompress_more) {
             break;
         }
         // A pass that asks for more but takes and makes nothing would repeat for ever (an empty
@@ -90,3 +92,5 @@ ByteSet gzip_decompress(const ByteSet& compressed) {
     context.destroy();
     return collected;
 }
+
+} // namespace http

@@ -17,6 +17,8 @@
 #include <cstdint>
 #include <utility>
 
+namespace http {
+
 namespace {
 
 constexpr const char* http_version = "HTTP/1.1";
@@ -29,13 +31,14 @@ constexpr std::string_view plain_http_proxy_prefix = "http=";
 // the layer expects; the destructor only catches a handle that was left open.
 class LayerHandle {
   public:
-    LayerHandle(RequestLayer& layer, InternetHandle handle) : layer_(layer), handle_(handle) {}
+    LayerHandle(platform::RequestLayer& layer, platform::InternetHandle handle)
+        : layer_(layer), handle_(handle) {}
     LayerHandle(const LayerHandle&) = delete;
     LayerHandle& operator=(const LayerHandle&) = delete;
     ~LayerHandle() { close(); }
 
     explicit operator bool() const { return handle_ != 0; }
-    InternetHandle get() const { return handle_; }
+    platform::InternetHandle get() const { return handle_; }
 
     void close() {
         if (handle_ != 0) {
@@ -44,8 +47,8 @@ class LayerHandle {
     }
 
   private:
-    RequestLayer& layer_;
-    InternetHandle handle_;
+    platform::RequestLayer& layer_;
+    platform::InternetHandle handle_;
 };
 
 // The layer takes an empty text as a null string.
@@ -54,7 +57,7 @@ const char* null_if_empty(const Text& text) {
 }
 
 bool holds_ignoring_case(std::string_view text, std::string_view wanted) {
-    return find_text(text, wanted, 1, true) != -1;
+    return platform::find_text(text, wanted, 1, true) != -1;
 }
 
 Text agent_of(const Text& headers) {
@@ -62,7 +65,7 @@ Text agent_of(const Text& headers) {
         return Text(default_user_agent);
     }
     // The appended CR LF lets a User-Agent line at the end of the block be cut as well.
-    Text agent = trim_spaces(text_between(headers + "\r\n", "User-Agent:", "\r\n"));
+    Text agent = platform::trim_spaces(text_between(headers + "\r\n", "User-Agent:", "\r\n"));
     if (agent.empty()) {
         // The name in another letter case, or an empty value: everything after the block's
         // first colon is the agent then.
@@ -85,41 +88,43 @@ void add_default_lines(Text& headers, const Text& url, int method) {
     if (!holds_ignoring_case(headers, "Accept-Language:")) {
         headers += "\r\nAccept-Language: zh-cn";
     }
-    if (method == 1 && !holds_ignoring_case(headers, "Content-Type:")) {
+    if (method == method_post && !holds_ignoring_case(headers, "Content-Type:")) {
         headers += "\r\nContent-Type: application/x-www-form-urlencoded";
     }
 }
 
 void add_cookie_line(Text& headers, const Text& cookies) {
-    headers += find_text(cookies, "Cookie:") != -1 ? "\r\n" : "\r\nCookie: ";
+    headers += platform::find_text(cookies, "Cookie:") != -1 ? "\r\n" : "\r\nCookie: ";
     headers += cookies;
 }
 
 // A plain-http request leaves https traffic to direct access; a secure one takes the proxy as
 // given.
-InternetHandle open_internet(RequestLayer& layer, const Text& agent, const Text& proxy,
-                             bool secure) {
+platform::InternetHandle open_internet(platform::RequestLayer& layer, const Text& agent,
+                                       const Text& proxy, bool secure) {
     if (proxy.empty()) {
-        return layer.InternetOpenA(null_if_empty(agent), INTERNET_OPEN_TYPE_DIRECT, nullptr,
-                                   nullptr, 0);
+        return layer.InternetOpenA(null_if_empty(agent), platform::INTERNET_OPEN_TYPE_DIRECT,
+                                   nullptr, nullptr, 0);
     }
     const Text proxy_server = secure ? proxy : Text(plain_http_proxy_prefix) + proxy;
-    return layer.InternetOpenA(null_if_empty(agent), INTERNET_OPEN_TYPE_PROXY, proxy_server.c_str(),
-                               "", 0);
+    return layer.InternetOpenA(null_if_empty(agent), platform::INTERNET_OPEN_TYPE_PROXY,
+                               proxy_server.c_str(), "", 0);
 }
 
 std::uint32_t request_flags(bool cookies_given, bool no_redirect, bool secure) {
-    std::uint32_t flags = bit_or({INTERNET_FLAG_RELOAD, INTERNET_FLAG_NEED_FILE});
+    std::uint32_t flags =
+        platform::bit_or({platform::INTERNET_FLAG_RELOAD, platform::INTERNET_FLAG_NEED_FILE});
     if (cookies_given) {
-        flags = bit_or({flags, INTERNET_FLAG_NO_COOKIES});
+        flags = platform::bit_or({flags, platform::INTERNET_FLAG_NO_COOKIES});
     }
     if (no_redirect) {
-        flags = bit_or({flags, INTERNET_FLAG_NO_AUTO_REDIRECT});
+        flags = platform::bit_or({flags, platform::INTERNET_FLAG_NO_AUTO_REDIRECT});
     }
-    return bit_or({flags, secure ? INTERNET_FLAG_SECURE : INTERNET_FLAG_IGNORE_REDIRECT_TO_HTTPS});
+    return platform::bit_or({flags, secure ? platform::INTERNET_FLAG_SECURE
+                                           : platform::INTERNET_FLAG_IGNORE_REDIRECT_TO_HTTPS});
 }
 
-ByteSet read_body(RequestLayer& layer, InternetHandle request) {
+ByteSet read_body(platform::RequestLayer& layer, platform::InternetHandle request) {
     std::array<std::uint8_t, read_piece> piece;
     ByteSet body;
     std::uint32_t count;
@@ -137,7 +142,7 @@ ByteSet read_body(RequestLayer& layer, InternetHandle request) {
         }
         if (body.capacity() - end < read_piece) {
             // Doubling copies a large body a bounded number of times.
-            reserve_bytes(body, 2 * body.capacity());
+            platform::reserve_bytes(body, 2 * body.capacity());
         }
         // Each piece of a large body is read straight into the body's end.
         body.resize(end + read_piece);
@@ -147,12 +152,13 @@ ByteSet read_body(RequestLayer& layer, InternetHandle request) {
     return body;
 }
 
-Text raw_response_headers(RequestLayer& layer, InternetHandle request) {
+Text raw_response_headers(platform::RequestLayer& layer, platform::InternetHandle request) {
     // On the stack, so that the text is allocated at the length of the headers, not the buffer's.
     std::array<char, header_buffer_size> buffer;
     buffer.fill(' ');
     std::uint32_t length = header_buffer_size;
-    layer.HttpQueryInfoA(request, HTTP_QUERY_RAW_HEADERS_CRLF, buffer.data(), &length, nullptr);
+    layer.HttpQueryInfoA(request, platform::HTTP_QUERY_RAW_HEADERS_CRLF, buffer.data(), &length,
+                         nullptr);
     const std::string_view filled(buffer.data(), buffer.size());
     return Text(filled.substr(0, filled.find('\0')));
 }
@@ -161,20 +167,20 @@ Text set_cookie_values(std::string_view response_headers) {
     Text values;
     // No line can name the header when its name is nowhere in the block.
     if (response_headers.find("Set-Cookie") == std::string_view::npos) {
-        return text_left(values, -2);
+        return platform::text_left(values, -2);
     }
-    for (const Text& line : split_text(response_headers, "\r\n")) {
+    for (const Text& line : platform::split_text(response_headers, "\r\n")) {
         if (text_left_of(line, ": ") != "Set-Cookie") {
             continue;
         }
         // A ";" starts the cookie's attributes, which are left out.
-        values += find_text(line, ";") != -1
-                      ? trim_spaces(text_between(line, "Set-Cookie:", ";"))
-                      : trim_spaces(replace_text(line, "Set-Cookie:", "", std::nullopt,
-                                                 std::nullopt, false));
+        values += platform::find_text(line, ";") != -1
+                      ? platform::trim_spaces(text_between(line, "Set-Cookie:", ";"))
+                      : platform::trim_spaces(platform::replace_text(
+                            line, "Set-Cookie:", "", std::nullopt, std::nullopt, false));
         values += "; ";
     }
-    return text_left(values, text_byte_length(values) - 2);
+    return platform::text_left(values, platform::text_byte_length(values) - 2);
 }
 
 } // namespace
@@ -191,16 +197,16 @@ ByteSet http_request(const RequestOptions& options) {
         headers = normalize_header_names(headers);
     }
 
-    int method = options.method.value_or(0);
-    if (method < 0 || method > 7) {
-        method = 0;
+    int method = options.method.value_or(method_get);
+    if (method < 0 || method > method_connect) {
+        method = method_get;
     }
     const Text verb(http_method_names[static_cast<std::size_t>(method)]);
 
-    const bool secure = starts_with_ignoring_ascii_case(url, "https://");
+    const bool secure = platform::starts_with_ignoring_ascii_case(url, "https://");
     const Text agent = agent_of(headers);
 
-    RequestLayer& layer = request_layer();
+    platform::RequestLayer& layer = platform::request_layer();
     LayerHandle internet(layer,
                          open_internet(layer, agent, options.proxy.value_or(Text()), secure));
     if (!internet) {
@@ -208,9 +214,9 @@ ByteSet http_request(const RequestOptions& options) {
     }
 
     const UrlTarget target = url_target(url);
-    LayerHandle connection(layer,
-                           layer.InternetConnectA(internet.get(), target.host.c_str(), target.port,
-                                                  nullptr, nullptr, INTERNET_SERVICE_HTTP, 0, 0));
+    LayerHandle connection(layer, layer.InternetConnectA(internet.get(), target.host.c_str(),
+                                                         target.port, nullptr, nullptr,
+                                                         platform::INTERNET_SERVICE_HTTP, 0, 0));
     if (!connection) {
         internet.close();
         return {};
@@ -234,18 +240,18 @@ ByteSet http_request(const RequestOptions& options) {
         add_cookie_line(headers, *cookies);
     }
 
-    const auto headers_length = static_cast<std::uint32_t>(text_byte_length(headers));
-    if (method == 0) {
+    const auto headers_length = static_cast<std::uint32_t>(platform::text_byte_length(headers));
+    if (method == method_get) {
         layer.HttpSendRequestA(request.get(), null_if_empty(headers), headers_length, nullptr, 0);
     } else {
         ByteSet own_body_bytes;
         ByteSet& body_bytes = options.body_bytes != nullptr ? *options.body_bytes : own_body_bytes;
         if (body_bytes.empty()) {
-            body_bytes = to_bytes(options.body_text.value_or(Text()));
+            body_bytes = platform::to_bytes(options.body_text.value_or(Text()));
         }
         const void* body_data = body_bytes.empty() ? nullptr : bytes_data_ptr(body_bytes);
         layer.HttpSendRequestA(request.get(), null_if_empty(headers), headers_length, body_data,
-                               static_cast<std::uint32_t>(bytes_length(body_bytes)));
+                               static_cast<std::uint32_t>(platform::bytes_length(body_bytes)));
     }
 
     ByteSet body = read_body(layer, request.get());
@@ -271,9 +277,12 @@ ByteSet http_request(const RequestOptions& options) {
 }
 
 Text header_value(std::string_view header_text) {
-    const int colon = find_text(header_text, ":");
+    const int colon = platform::find_text(header_text, ":");
     if (colon == -1) {
         return {};
     }
-    return trim_spaces(text_right(header_text, text_byte_length(header_text) - colon));
+    return platform::trim_spaces(
+        platform::text_right(header_text, platform::text_byte_length(header_text) - colon));
 }
+
+} // namespace http

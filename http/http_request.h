@@ -7,9 +7,14 @@
 #include <optional>
 #include <string_view>
 
+namespace http {
+
+using platform::ByteSet;
+using platform::Text;
+
 /// The request's parameters, in the routine's order, so that a call names only what it gives:
-/// `http_request({.url = u, .method = 1, .no_redirect = true})`. Out and in/out parameters are
-/// the caller's variables, null when omitted.
+/// `http_request({.url = u, .method = method_post, .no_redirect = true})`. Out and in/out
+/// parameters are the caller's variables, null when omitted.
 struct RequestOptions {
     Text url;
     /// An index into `http_method_names`; outside 0..7 it counts as 0.
@@ -37,6 +42,16 @@ struct RequestOptions {
 inline constexpr std::array<std::string_view, 8> http_method_names = {
     "GET", "POST", "HEAD", "PUT", "OPTIONS", "DELETE", "TRACE", "CONNECT"};
 
+/// The numbers of `RequestOptions::method`, each the index of its name in `http_method_names`.
+inline constexpr int method_get = 0;
+inline constexpr int method_post = 1;
+inline constexpr int method_head = 2;
+inline constexpr int method_put = 3;
+inline constexpr int method_options = 4;
+inline constexpr int method_delete = 5;
+inline constexpr int method_trace = 6;
+inline constexpr int method_connect = 7;
+
 /// The agent when the headers hold no User-Agent line.
 inline constexpr std::string_view default_user_agent =
     "Mozilla/4.0 (compatible; MSIE 9.0; Windows NT 6.1)";
@@ -47,3 +62,5 @@ ByteSet http_request(const RequestOptions& options);
 
 /// The text after the first ":" of `header_text` to its end, trimmed; empty without a ":".
 Text header_value(std::string_view header_text);
+
+} // namespace http

@@ -6,6 +6,10 @@
 #include <optional>
 #include <string_view>
 
+namespace http {
+
+using platform::Text;
+
 /// The lower-cased host of `url`. `main_domain_only` keeps its last two labels; `keep_port` keeps
 /// ":" and the port; a given `domain_levels` (even below 1) chooses the labels by level instead.
 Text url_host(std::string_view url, bool main_domain_only = false, bool keep_port = false,
@@ -24,3 +28,5 @@ struct UrlTarget {
     Text path;
 };
 UrlTarget url_target(std::string_view url);
+
+} // namespace http

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <string_view>
 
+namespace platform {
+
 inline char ascii_lower(char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
@@ -29,3 +31,5 @@ inline std::string_view trim_blanks(std::string_view text) {
     }
     return text;
 }
+
+} // namespace platform

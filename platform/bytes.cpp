@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+namespace platform {
+
 ByteSet to_bytes(std::string_view text) {
     return ByteSet(text.begin(), text.end());
 }
@@ -60,3 +62,5 @@ std::uint32_t bit_or(std::initializer_list<std::uint32_t> values) {
     }
     return result;
 }
+
+} // namespace platform

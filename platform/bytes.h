@@ -7,6 +7,8 @@
 #include <initializer_list>
 #include <string_view>
 
+namespace platform {
+
 /// The bytes of `text` without a terminator; empty for the empty text.
 ByteSet to_bytes(std::string_view text);
 int bytes_length(const ByteSet& bytes);
@@ -21,3 +23,5 @@ Text bytes_read_value(const ByteSet& bytes);
 /// A copy of `count` bytes at `address`; empty for 0 or less.
 ByteSet bytes_from_memory(const void* address, int count);
 std::uint32_t bit_or(std::initializer_list<std::uint32_t> values);
+
+} // namespace platform

@@ -11,6 +11,8 @@
 #include <emmintrin.h>
 #endif
 
+namespace platform {
+
 namespace {
 
 constexpr char16_t replacement_character = 0xFFFD;
@@ -540,3 +542,5 @@ Text gbk_from_utf8(std::string_view utf8) {
     gbk.resize(writer.size());
     return gbk;
 }
+
+} // namespace platform

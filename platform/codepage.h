@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 
+namespace platform {
+
 constexpr unsigned code_page_default = 0;
 constexpr unsigned code_page_gbk = 936;
 constexpr unsigned code_page_utf8 = 65001;
@@ -46,3 +48,5 @@ Text gbk_from_utf16(std::u16string_view text);
 
 /// The UTF-8 text as GBK, as `gbk_from_utf16` gives it; how source files spell GBK constants.
 Text gbk_from_utf8(std::string_view utf8);
+
+} // namespace platform

@@ -14,6 +14,8 @@
 #include <string_view>
 #include <vector>
 
+namespace platform {
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -621,3 +623,5 @@ RequestLayer& request_layer() {
 void set_request_layer(RequestLayer* layer) {
     replacement_layer.store(layer);
 }
+
+} // namespace platform

@@ -9,6 +9,8 @@
 #include <memory>
 #include <mutex>
 
+namespace platform {
+
 /// WinINet's defaults; a test may shorten them.
 struct CurlLimits {
     std::chrono::milliseconds connect_timeout = std::chrono::seconds(60);
@@ -59,3 +61,5 @@ class CurlRequestLayer : public RequestLayer {
     std::map<InternetHandle, std::shared_ptr<Handle>> handles_;
     InternetHandle next_handle_ = 1;
 };
+
+} // namespace platform

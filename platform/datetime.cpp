@@ -4,6 +4,8 @@
 #include <ctime>
 #include <limits>
 
+namespace platform {
+
 namespace {
 
 using namespace std::chrono;
@@ -131,3 +133,5 @@ void GetLocalTime(SYSTEMTIME* time) {
         .wMilliseconds = static_cast<std::uint16_t>(local.milliseconds),
     };
 }
+
+} // namespace platform

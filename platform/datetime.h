@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string_view>
 
+namespace platform {
+
 /// Days since 1899-12-30 00:00:00, the fraction being the time of day.
 using DateTime = double;
 
@@ -46,3 +48,5 @@ DateTime to_datetime(std::string_view text);
 double time_difference(DateTime end, DateTime start, TimeUnit unit);
 /// The local date and time now, with the milliseconds of the current second.
 void GetLocalTime(SYSTEMTIME* time);
+
+} // namespace platform

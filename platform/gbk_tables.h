@@ -4,6 +4,8 @@
 #include <array>
 #include <cstdint>
 
+namespace platform {
+
 constexpr int gbk_first_lead = 0x81;
 constexpr int gbk_last_lead = 0xFE;
 
@@ -22,3 +24,5 @@ struct GbkTables {
 /// The tables as glibc's iconv gave them on the build machine: asking iconv for them took about
 /// 90,000 one-character calls, too slow for the viewer's start-up.
 extern const GbkTables gbk_tables;
+
+} // namespace platform

@@ -9,6 +9,8 @@
 #include <vector>
 #include <zlib.h>
 
+namespace platform {
+
 namespace {
 
 // zlib's window bits for the gzip container alone, with the largest window.
@@ -173,3 +175,5 @@ GzipDecoder& gzip_decoder() {
 void set_gzip_decoder(GzipDecoder* decoder) {
     decoder_in_use = decoder != nullptr ? decoder : &zlib_decoder;
 }
+
+} // namespace platform

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+namespace platform {
+
 using DecompressionContext = std::uintptr_t; ///< 0 is no context.
 
 /// What `Decompress` returns: 0 while the stream goes on, a positive code at its end, a negative
@@ -31,3 +33,5 @@ class GzipDecoder {
 GzipDecoder& gzip_decoder();
 /// Puts `decoder` in place of the zlib decoder; null puts the zlib decoder back.
 void set_gzip_decoder(GzipDecoder* decoder);
+
+} // namespace platform

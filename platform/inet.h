@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+namespace platform {
+
 using InternetHandle = std::uintptr_t; ///< 0 is the null handle.
 
 constexpr std::uint32_t INTERNET_OPEN_TYPE_DIRECT = 1;
@@ -58,3 +60,5 @@ class RequestLayer {
 RequestLayer& request_layer();
 /// Puts `layer` in place of the libcurl layer; null puts the libcurl layer back.
 void set_request_layer(RequestLayer* layer);
+
+} // namespace platform

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <sys/mman.h>
 
+namespace platform {
+
 namespace {
 
 constexpr std::size_t huge_page = std::size_t(2) << 20;
@@ -37,3 +39,5 @@ void reserve_bytes(ByteSet& bytes, std::size_t capacity) {
     grown.insert(grown.end(), bytes.begin(), bytes.end());
     bytes.swap(grown);
 }
+
+} // namespace platform

@@ -6,5 +6,9 @@
 
 #include <cstddef>
 
+namespace platform {
+
 /// Makes room in `bytes` for at least `capacity` bytes, keeping its contents.
 void reserve_bytes(ByteSet& bytes, std::size_t capacity);
+
+} // namespace platform

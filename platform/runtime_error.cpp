@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+namespace platform {
+
 namespace {
 
 void report_on_stderr(std::string_view message) {
@@ -22,3 +24,5 @@ void runtime_error(std::string_view message) {
     reporter(message);
     std::exit(1);
 }
+
+} // namespace platform

@@ -3,6 +3,8 @@
 
 #include <string_view>
 
+namespace platform {
+
 /// Shows `message` (UTF-8) through the installed reporter and ends the program with exit code 1.
 [[noreturn]] void runtime_error(std::string_view message);
 
@@ -11,3 +13,5 @@ using RuntimeErrorReporter = void (*)(std::string_view message);
 /// Replaces the reporter (by default a line on standard error); the window runtime installs a
 /// message box. The reporter shows the message only: the program ends after it returns.
 void set_runtime_error_reporter(RuntimeErrorReporter reporter);
+
+} // namespace platform

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstring>
 
+namespace platform {
+
 /// memcmp(a, b, n) == 0 inline: a marker is short, and the call of memcmp for each candidate
 /// would cost more than the compare.
 inline bool same_bytes(const char* a, const char* b, std::size_t n) {
@@ -28,3 +30,5 @@ inline bool same_bytes(const char* a, const char* b, std::size_t n) {
     }
     return true;
 }
+
+} // namespace platform

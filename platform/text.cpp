@@ -18,6 +18,8 @@
 #include <emmintrin.h>
 #endif
 
+namespace platform {
+
 namespace {
 
 constexpr std::size_t npos = std::string_view::npos;
@@ -544,3 +546,5 @@ Text to_text(double value) {
 Text to_text(const ByteSet& bytes) {
     return bytes_read_value(bytes);
 }
+
+} // namespace platform

@@ -11,6 +11,8 @@
 #include <optional>
 #include <string_view>
 
+namespace platform {
+
 /// 1-based position of the first occurrence of `sub` beginning at or after byte max(start, 1);
 /// -1 when there is none or `start` lies beyond the last byte. An empty `sub` gives 1 when the
 /// searched part is not empty. `ignore_case` folds the ASCII letters only.
@@ -71,3 +73,5 @@ Text to_text(int value);
 Text to_text(double value);
 /// The bytes up to the first zero byte.
 Text to_text(const ByteSet& bytes);
+
+} // namespace platform

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+namespace platform {
+
 /// GBK bytes (code page 936); never holds a zero byte. Positions are 1-based byte positions.
 using Text = std::string;
 
@@ -16,3 +18,5 @@ using TextArray = std::vector<Text>;
 
 /// Element `index` (1-based) of `items`; an index outside 1..size is the platform's runtime error.
 const Text& text_array_at(const TextArray& items, int index);
+
+} // namespace platform

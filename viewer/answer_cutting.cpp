@@ -6,6 +6,8 @@
 #include <cstring>
 #include <utility>
 
+namespace viewer {
+
 namespace {
 
 constexpr std::string_view piece_separator = "},";
@@ -33,12 +35,12 @@ static_assert(fits_piece_scan(forecast_markers));
 // without copying, so that only the fields themselves are copied. None of the markers here holds
 // the quote escape that text_between would undo.
 std::string_view between(std::string_view source, FieldMarkers markers) {
-    const int left_at = find_text(source, markers.start);
+    const int left_at = platform::find_text(source, markers.start);
     if (left_at == -1) {
         return {};
     }
-    const int after_left = left_at + text_byte_length(markers.start);
-    const int right_at = find_text(source, markers.stop, after_left);
+    const int after_left = left_at + platform::text_byte_length(markers.start);
+    const int right_at = platform::find_text(source, markers.stop, after_left);
     if (right_at == -1) {
         return {};
     }
@@ -132,3 +134,5 @@ std::vector<ForecastRow> cut_forecast_rows(std::string_view answer) {
     }
     return rows;
 }
+
+} // namespace viewer

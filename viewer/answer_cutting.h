@@ -7,6 +7,10 @@
 #include <string_view>
 #include <vector>
 
+namespace viewer {
+
+using platform::Text;
+
 /// One data row of `schedule_grid`.
 struct IssueRow {
     Text issue;
@@ -33,3 +37,5 @@ std::vector<IssueRow> cut_issue_rows(std::string_view answer);
 /// The list between "MatchForecastList\":[" and the next "]", one row per "},"-separated
 /// piece; text fields end at the next "\",\"", probabilities at the next ",".
 std::vector<ForecastRow> cut_forecast_rows(std::string_view answer);
+
+} // namespace viewer

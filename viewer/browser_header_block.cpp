@@ -3,11 +3,13 @@
 #include "platform/text.h"
 #include "viewer/settings.h"
 
+namespace viewer {
+
 Text browser_header_block(std::optional<int> body_length) {
     const Text& origin = settings().forecast_site_origin;
     Text block = "Connection: keep-alive\r\n";
     if (body_length) {
-        block += "Content-Length: " + to_text(*body_length) + "\r\n";
+        block += "Content-Length: " + platform::to_text(*body_length) + "\r\n";
     }
     block += "Accept: text/plain, */*; q=0.01\r\n";
     block += "User-Agent: Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, "
@@ -19,3 +21,5 @@ Text browser_header_block(std::optional<int> body_length) {
     block += "Accept-Language: zh-CN,zh;q=0.9,en;q=0.8,en-GB;q=0.7,en-US;q=0.6\r\n";
     return block;
 }
+
+} // namespace viewer

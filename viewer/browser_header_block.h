@@ -6,6 +6,12 @@
 
 #include <optional>
 
+namespace viewer {
+
+using platform::Text;
+
 /// The block's lines, each ended by CR LF; the Content-Length line only when `body_length` is
 /// given. Origin and Referer name the forecast web site's origin from the settings.
 Text browser_header_block(std::optional<int> body_length);
+
+} // namespace viewer

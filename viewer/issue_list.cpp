@@ -2,6 +2,10 @@
 
 #include "viewer/settings.h"
 
+namespace viewer {
+
 Text issue_list_url() {
     return "http://" + settings().forecast_service_host + "/test/api/Data/GetDcIssueAndDate";
 }
+
+} // namespace viewer

@@ -3,5 +3,11 @@
 
 #include "platform/types.h"
 
+namespace viewer {
+
+using platform::Text;
+
 /// The issue-list path on the forecast service's host from the settings.
 Text issue_list_url();
+
+} // namespace viewer

@@ -3,5 +3,11 @@
 
 #include "platform/types.h"
 
+namespace viewer {
+
+using platform::Text;
+
 /// The match-forecast path on the forecast service's host from the settings.
 Text match_forecast_url();
+
+} // namespace viewer

@@ -5,6 +5,8 @@
 #include "viewer/answer_cutting.h"
 #include "viewer/text_right_of.h"
 
+namespace viewer {
+
 namespace {
 
 constexpr double tolerance = 0.0000001;
@@ -12,11 +14,11 @@ constexpr double tolerance = 0.0000001;
 } // namespace
 
 std::optional<int> outcome_column(std::string_view score) {
-    if (text_byte_length(score) < 2) {
+    if (platform::text_byte_length(score) < 2) {
         return std::nullopt;
     }
-    const double home = to_number(text_left_of(score, ":"));
-    const double away = to_number(text_right_of(score, ":"));
+    const double home = platform::to_number(http::text_left_of(score, ":"));
+    const double away = platform::to_number(text_right_of(score, ":"));
     if (home - away > tolerance) {
         return win_column;
     }
@@ -25,3 +27,5 @@ std::optional<int> outcome_column(std::string_view score) {
     }
     return draw_column;
 }
+
+} // namespace viewer

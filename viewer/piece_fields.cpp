@@ -11,6 +11,8 @@
 #include <emmintrin.h>
 #endif
 
+namespace viewer {
+
 // A piece is scanned once into bit masks of its quotes, commas and high bytes. Every start marker
 // ends in a quote and a colon, so each of its occurrences is found at a quote of the mask; every
 // stop marker begins with a quote or a comma, found the same way. The searches that find_text
@@ -167,7 +169,7 @@ std::size_t find_stop(std::string_view piece, const PieceMasks& masks, std::stri
         if (stop.size() > piece.size() - at) {
             return npos;
         }
-        if (same_bytes(piece.data() + at + 1, stop.data() + 1, stop.size() - 1) &&
+        if (platform::same_bytes(piece.data() + at + 1, stop.data() + 1, stop.size() - 1) &&
             starts_character(masks.high, at)) {
             return at;
         }
@@ -200,7 +202,7 @@ bool cut_piece_fields(std::string_view piece, std::span<const FieldMarkers> mark
                 continue;
             }
             const std::size_t at = quote - key;
-            if (same_bytes(piece.data() + at, start.data(), start.size()) &&
+            if (platform::same_bytes(piece.data() + at, start.data(), start.size()) &&
                 starts_character(masks.high, at)) {
                 begins[field] = at + start.size();
                 unfound &= ~(std::uint64_t{1} << field);
@@ -220,3 +222,5 @@ bool cut_piece_fields(std::string_view piece, std::span<const FieldMarkers> mark
     }
     return true;
 }
+
+} // namespace viewer

@@ -5,6 +5,8 @@
 #include <span>
 #include <string_view>
 
+namespace viewer {
+
 /// A field's start marker and the stop marker after it.
 struct FieldMarkers {
     std::string_view start;
@@ -50,3 +52,5 @@ constexpr bool fits_piece_scan(std::span<const FieldMarkers> markers) {
 /// fit `fits_piece_scan`; `fields` holds one view for each.
 bool cut_piece_fields(std::string_view piece, std::span<const FieldMarkers> markers,
                       std::span<std::string_view> fields);
+
+} // namespace viewer

@@ -7,6 +7,10 @@
 #include "viewer/settings.h"
 #include "viewer/time_stamp.h"
 
+namespace viewer {
+
+using platform::ByteSet;
+
 Text schedule_by_date_url() {
     const Settings& current = settings();
     return "http://" + current.schedule_service_host +
@@ -21,13 +25,15 @@ void on_button2_click() {
     // The stamp is made and never sent: the request asks for a fixed date.
     [[maybe_unused]] const Text stamp = unix_time_text();
     Text response_headers;
-    ByteSet body = http_request({
+    ByteSet body = http::http_request({
         .url = schedule_by_date_url(),
-        .method = 0,
+        .method = http::method_get,
         .extra_headers = browser_header_block(std::nullopt),
         .response_headers = &response_headers,
     });
-    body = gzip_decompress(body);
+    body = http::gzip_decompress(body);
     // The schedule is converted and dropped: nothing shows it.
-    [[maybe_unused]] const Text text = utf8_to_gbk(body);
+    [[maybe_unused]] const Text text = http::utf8_to_gbk(body);
 }
+
+} // namespace viewer

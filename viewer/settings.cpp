@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+namespace viewer {
+
 namespace {
 
 Text from_environment(const char* name, Text fallback) {
@@ -27,3 +29,5 @@ const Settings& settings() {
     static const Settings read_once = settings_from_environment();
     return read_once;
 }
+
+} // namespace viewer

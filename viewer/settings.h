@@ -4,6 +4,10 @@
 
 #include "platform/types.h"
 
+namespace viewer {
+
+using platform::Text;
+
 struct Settings {
     /// FORECAST_SERVICE_HOST: host of the issue-list and match-forecast requests, with an
     /// optional ":port".
@@ -27,3 +31,5 @@ Settings settings_from_environment();
 
 /// The settings of the run: read from the environment at the first call, then kept.
 const Settings& settings();
+
+} // namespace viewer

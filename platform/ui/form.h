@@ -7,6 +7,8 @@
 #include <variant>
 #include <vector>
 
+namespace platform::ui {
+
 /// A Windows colour value, 0x00BBGGRR; a value with the high bit set names a system colour.
 using Colour = std::uint32_t;
 constexpr Colour colour_window_text = 0x80000008;
@@ -113,3 +115,5 @@ struct WindowDescription {
     std::vector<ControlDescription> controls; ///< in creation order
     std::vector<EventBinding> events;
 };
+
+} // namespace platform::ui

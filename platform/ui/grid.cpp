@@ -3,12 +3,14 @@
 #include "platform/runtime_error.h"
 #include "platform/ui/grid_view.h"
 
+namespace platform::ui {
+
 namespace {
 
 GridView& grid_of(ControlRef grid) {
     auto* view = qobject_cast<GridView*>(unit_widget(grid));
     if (view == nullptr) {
-        runtime_error("the control is not a grid");
+        platform::runtime_error("the control is not a grid");
     }
     return *view;
 }
@@ -53,3 +55,5 @@ void grid_set_text_color(ControlRef grid, int first_row, int first_column, int l
                          int last_column, Colour colour) {
     grid_of(grid).cells().set_colour({first_row, first_column, last_row, last_column}, colour);
 }
+
+} // namespace platform::ui

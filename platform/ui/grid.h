@@ -3,6 +3,8 @@
 
 #include "platform/ui/window.h"
 
+namespace platform::ui {
+
 /// The kind of value that `grid_set_cell` writes.
 constexpr int cell_kind_text = 1;
 
@@ -22,3 +24,5 @@ void grid_set_alignment(ControlRef grid, int first_row, int first_column, int la
                         int last_column, CellAlignment alignment);
 void grid_set_text_color(ControlRef grid, int first_row, int first_column, int last_row,
                          int last_column, Colour colour);
+
+} // namespace platform::ui

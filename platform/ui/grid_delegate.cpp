@@ -7,6 +7,8 @@
 #include <QStyle>
 #include <QTextLayout>
 
+namespace platform::ui {
+
 namespace {
 
 QPalette::ColorGroup colour_group(const QStyleOptionViewItem& option) {
@@ -76,3 +78,5 @@ void GridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
     layout.draw(painter, layout_rect.topLeft());
     painter->restore();
 }
+
+} // namespace platform::ui

@@ -7,6 +7,8 @@
 #include <QFont>
 #include <QStyledItemDelegate>
 
+namespace platform::ui {
+
 class GridDelegate : public QStyledItemDelegate {
     Q_OBJECT
 
@@ -19,3 +21,5 @@ class GridDelegate : public QStyledItemDelegate {
   private:
     const GridModel& cells_;
 };
+
+} // namespace platform::ui

@@ -5,6 +5,8 @@
 #include <QBrush>
 #include <algorithm>
 
+namespace platform::ui {
+
 namespace {
 
 Qt::Alignment qt_alignment(CellAlignment alignment) {
@@ -166,3 +168,5 @@ void GridModel::tell_changes() {
         emit dataChanged(index(first, 0), index(last, columns_ - 1));
     }
 }
+
+} // namespace platform::ui

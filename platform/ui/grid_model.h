@@ -8,6 +8,8 @@
 #include <QString>
 #include <vector>
 
+namespace platform::ui {
+
 struct GridCell {
     Text text;
     QString shown; ///< `text` decoded once, when it is set
@@ -70,3 +72,5 @@ class GridModel : public QAbstractTableModel {
     int changed_first_ = 0;
     int changed_last_ = -1;
 };
+
+} // namespace platform::ui

@@ -10,6 +10,8 @@
 #include <QProxyStyle>
 #include <QStyle>
 
+namespace platform::ui {
+
 namespace {
 
 int key_state_of(Qt::KeyboardModifiers modifiers) {
@@ -149,3 +151,5 @@ bool GridView::eventFilter(QObject* watched, QEvent* event) {
     }
     return QTableView::eventFilter(watched, event);
 }
+
+} // namespace platform::ui

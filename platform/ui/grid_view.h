@@ -7,6 +7,8 @@
 
 #include <QTableView>
 
+namespace platform::ui {
+
 class GridView : public QTableView {
     Q_OBJECT
 
@@ -30,3 +32,5 @@ class GridView : public QTableView {
     MouseHandler left_button_down_ = nullptr;
     MouseHandler double_click_ = nullptr;
 };
+
+} // namespace platform::ui

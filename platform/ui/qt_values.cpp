@@ -6,8 +6,10 @@
 #include <QFontDatabase>
 #include <QPalette>
 
+namespace platform::ui {
+
 QString qstring_from_gbk(std::string_view gbk) {
-    const std::u16string utf16 = gbk_to_utf16(gbk);
+    const std::u16string utf16 = platform::gbk_to_utf16(gbk);
     return QString::fromUtf16(utf16.data(), static_cast<qsizetype>(utf16.size()));
 }
 
@@ -32,3 +34,5 @@ QFont qfont_for(FontChoice font) {
     }
     return QFontDatabase::systemFont(QFontDatabase::GeneralFont);
 }
+
+} // namespace platform::ui

@@ -8,6 +8,8 @@
 #include <QString>
 #include <string_view>
 
+namespace platform::ui {
+
 /// Decodes GBK bytes through the code-page layer.
 QString qstring_from_gbk(std::string_view gbk);
 
@@ -15,3 +17,5 @@ QString qstring_from_gbk(std::string_view gbk);
 QColor qcolor_from(Colour colour);
 
 QFont qfont_for(FontChoice font);
+
+} // namespace platform::ui

@@ -15,6 +15,8 @@
 #include <map>
 #include <set>
 
+namespace platform::ui {
+
 namespace {
 
 struct Control {
@@ -162,7 +164,7 @@ FormWindow* loaded_window(int window_id) {
 QWidget& existing_unit(ControlRef control) {
     QWidget* widget = unit_widget(control);
     if (widget == nullptr) {
-        runtime_error("no such control");
+        platform::runtime_error("no such control");
     }
     return *widget;
 }
@@ -170,7 +172,7 @@ QWidget& existing_unit(ControlRef control) {
 GridView& grid_holding(QWidget& widget) {
     auto* view = qobject_cast<GridView*>(&widget);
     if (view == nullptr) {
-        runtime_error("the control has no row count");
+        platform::runtime_error("the control has no row count");
     }
     return *view;
 }
@@ -309,7 +311,7 @@ bool can_load_window(const WindowDescription& form) {
 
 void load_window(const WindowDescription& form) {
     if (!can_load_window(form)) {
-        runtime_error("载入启动窗口失败");
+        platform::runtime_error("载入启动窗口失败");
     }
     // Owned by Qt: the window deletes itself when it is closed.
     auto* window = new FormWindow(form);
@@ -391,7 +393,7 @@ int get_unit_property(ControlRef control, UnitProperty property) {
     case UnitProperty::row_count:
         return grid_holding(widget).cells().grid_rows();
     }
-    runtime_error("unknown property");
+    platform::runtime_error("unknown property");
 }
 
 void set_unit_property(ControlRef control, UnitProperty property, int value) {
@@ -404,11 +406,11 @@ void set_unit_property(ControlRef control, UnitProperty property, int value) {
         grid_holding(widget).cells().set_grid_rows(value);
         return;
     }
-    runtime_error("unknown property");
+    platform::runtime_error("unknown property");
 }
 
 void install_runtime_error_box() {
-    set_runtime_error_reporter(show_runtime_error);
+    platform::set_runtime_error_reporter(show_runtime_error);
 }
 
 QWidget* window_widget(int window_id) {
@@ -419,3 +421,5 @@ QWidget* unit_widget(ControlRef control) {
     FormWindow* window = loaded_window(control.window_id);
     return window != nullptr ? window->control(control.unit_id) : nullptr;
 }
+
+} // namespace platform::ui

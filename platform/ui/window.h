@@ -7,6 +7,8 @@
 
 class QWidget;
 
+namespace platform::ui {
+
 /// A control of a loaded window.
 struct ControlRef {
     int window_id = 0;
@@ -51,3 +53,5 @@ void install_runtime_error_box();
 QWidget* window_widget(int window_id);
 /// The widget of a control, nullptr when there is none.
 QWidget* unit_widget(ControlRef control);
+
+} // namespace platform::ui

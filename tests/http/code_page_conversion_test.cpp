@@ -9,6 +9,9 @@
 #include <string>
 #include <string_view>
 
+using namespace platform;
+using namespace http;
+
 namespace {
 
 struct ConversionCase {

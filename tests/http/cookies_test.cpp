@@ -5,6 +5,9 @@
 #include <optional>
 #include <string_view>
 
+using namespace platform;
+using namespace http;
+
 TEST(MergeCookies, ReceivedFirstThenUnrenewedSentPairs) {
     struct Row {
         const char* name;

@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+using namespace platform;
+using namespace http;
+
 namespace {
 
 ByteSet bytes_of(std::string_view text) {

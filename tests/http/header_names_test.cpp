@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+using namespace platform;
+using namespace http;
+
 namespace {
 
 struct Case {

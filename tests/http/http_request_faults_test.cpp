@@ -11,6 +11,9 @@
 #include <utility>
 #include <vector>
 
+using namespace platform;
+using namespace http;
+
 namespace {
 
 using namespace std::chrono_literals;

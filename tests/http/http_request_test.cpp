@@ -8,6 +8,9 @@
 #include <string>
 #include <vector>
 
+using namespace platform;
+using namespace http;
+
 namespace {
 
 const Text page_url = "http://a.example/p";
@@ -115,7 +118,7 @@ TEST(HttpRequestAsSent, ForecastPost) {
 
     const ByteSet body = http_request({.url = "http://forecast.example/test/api/data/"
                                               "GetDcMatchForecast",
-                                       .method = 1,
+                                       .method = method_post,
                                        .received_cookies = &received_cookies,
                                        .extra_headers = lines + "\r\n",
                                        .response_headers = &response_headers,
@@ -546,7 +549,7 @@ TEST(HttpRequestFailure, EarlyFailuresWriteNothingAndCloseWhatIsOpen) {
         ByteSet body_bytes;
 
         const ByteSet body = http_request({.url = row.url,
-                                           .method = 1,
+                                           .method = method_post,
                                            .body_text = "x=1",
                                            .cookies = &cookies,
                                            .received_cookies = &received_cookies,
@@ -585,7 +588,7 @@ TEST(HttpRequestFailure, FailedSendStillReadsQueriesAndCloses) {
         ByteSet body_bytes;
 
         const ByteSet body = http_request({.url = page_url,
-                                           .method = 1,
+                                           .method = method_post,
                                            .body_text = "x=1",
                                            .cookies = row.cookies ? &cookies : nullptr,
                                            .received_cookies = &received_cookies,

@@ -10,6 +10,9 @@
 #include <utility>
 #include <vector>
 
+using namespace platform;
+using namespace http;
+
 namespace {
 
 using Lines = std::vector<std::string>;
@@ -68,7 +71,7 @@ TEST(HttpRequestWire, CallersLinesArriveInOrderOnceEach) {
     ByteSet body_bytes = to_bytes(body);
 
     http_request({.url = server.url("/test/api/data/GetDcMatchForecast"),
-                  .method = 1,
+                  .method = method_post,
                   .extra_headers = block,
                   .no_redirect = true,
                   .body_bytes = &body_bytes});
@@ -95,7 +98,7 @@ TEST(HttpRequestWire, PostBodyArrivesByteForByte) {
     const std::string body = patterned(3000);
     ByteSet body_bytes(body.begin(), body.end());
 
-    http_request({.url = server.url("/form"), .method = 1, .body_bytes = &body_bytes});
+    http_request({.url = server.url("/form"), .method = method_post, .body_bytes = &body_bytes});
 
     const RecordedRequest request = server.request(0);
     EXPECT_EQ(request.body, body);
@@ -233,7 +236,7 @@ TEST(HttpRequestWire, UnreachableServerGivesTheSendFailureRoad) {
         ByteSet body_bytes;
 
         const ByteSet body = http_request({.url = row.url,
-                                           .method = 1,
+                                           .method = method_post,
                                            .body_text = "x=1",
                                            .cookies = &cookies,
                                            .received_cookies = &received_cookies,

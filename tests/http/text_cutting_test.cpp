@@ -4,6 +4,9 @@
 #include <climits>
 #include <gtest/gtest.h>
 
+using namespace platform;
+using namespace http;
+
 namespace {
 
 // "#引号" in GBK, the escape that stands for a double quote in a marker.

@@ -6,6 +6,9 @@
 #include <optional>
 #include <string>
 
+using namespace platform;
+using namespace http;
+
 namespace {
 
 struct UrlCase {

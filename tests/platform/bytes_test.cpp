@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace platform;
+
 TEST(Bytes, FromText) {
     EXPECT_EQ(to_bytes("ab"), hex_bytes("61 62"));
     EXPECT_EQ(to_bytes(""), ByteSet{});

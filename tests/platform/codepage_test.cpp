@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+using namespace platform;
+
 namespace {
 
 // Converts with an explicit length: the size query first, then the conversion into an exact buffer.

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <string>
 
+using namespace platform;
+
 namespace {
 
 constexpr double day_fraction(int hour, int minute, int second) {

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <gtest/gtest.h>
 
+using namespace platform;
+
 namespace {
 
 constexpr int creation_flags = 3;

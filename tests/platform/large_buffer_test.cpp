@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace platform;
+
 TEST(LargeBuffer, MakesRoomAndKeepsTheContents) {
     constexpr std::size_t megabyte = std::size_t(1) << 20;
     const struct {

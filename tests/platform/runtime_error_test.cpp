@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace platform;
+
 TEST(TextArrayAt, ReadsOneBasedIndexes) {
     const TextArray items{"a", "b"};
     EXPECT_EQ(text_array_at(items, 1), "a");

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <random>
 
+using namespace platform;
+
 namespace {
 
 // A run of double-byte characters whose second byte is "[", ahead of a real "[".

@@ -11,15 +11,17 @@
 #include <string>
 
 /// Stands in for the system clock from construction to destruction.
-class FixedClock final : public Clock {
+class FixedClock final : public platform::Clock {
   public:
-    explicit FixedClock(std::chrono::system_clock::time_point at) : at_(at) { set_clock(this); }
+    explicit FixedClock(std::chrono::system_clock::time_point at) : at_(at) {
+        platform::set_clock(this);
+    }
     /// `unix_milliseconds` after 1970-01-01 00:00:00 UTC.
     explicit FixedClock(std::int64_t unix_milliseconds)
         : FixedClock(
               std::chrono::system_clock::time_point{std::chrono::milliseconds{unix_milliseconds}}) {
     }
-    ~FixedClock() override { set_clock(nullptr); }
+    ~FixedClock() override { platform::set_clock(nullptr); }
     FixedClock(const FixedClock&) = delete;
     FixedClock& operator=(const FixedClock&) = delete;
 

@@ -12,10 +12,10 @@
 #include <zlib.h>
 
 /// `size` bytes of words drawn from a small vocabulary, the same bytes for the same seed.
-inline ByteSet compressible_bytes(std::size_t size, std::uint32_t seed = 1) {
+inline platform::ByteSet compressible_bytes(std::size_t size, std::uint32_t seed = 1) {
     static constexpr std::array<std::string_view, 8> words = {
         "match ", "forecast ", "2021-02-15 ", "home ", "away ", "\"Score\":", "{},", "\xd6\xd0 "};
-    ByteSet bytes;
+    platform::ByteSet bytes;
     bytes.reserve(size + 16);
     std::uint32_t state = seed;
     while (bytes.size() < size) {
@@ -29,12 +29,13 @@ inline ByteSet compressible_bytes(std::size_t size, std::uint32_t seed = 1) {
 }
 
 /// One gzip member holding `plain`, made by zlib's deflate in gzip mode.
-inline ByteSet gzip_member(const ByteSet& plain, int level = Z_DEFAULT_COMPRESSION) {
+inline platform::ByteSet gzip_member(const platform::ByteSet& plain,
+                                     int level = Z_DEFAULT_COMPRESSION) {
     z_stream z{};
     if (deflateInit2(&z, level, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
         throw std::runtime_error("deflateInit2 failed");
     }
-    ByteSet out(deflateBound(&z, plain.size()));
+    platform::ByteSet out(deflateBound(&z, plain.size()));
     z.next_in = plain.data();
     z.avail_in = static_cast<uInt>(plain.size());
     z.next_out = out.data();
@@ -49,12 +50,13 @@ inline ByteSet gzip_member(const ByteSet& plain, int level = Z_DEFAULT_COMPRESSI
 }
 
 /// zlib's one-call inflate of a whole gzip member into a buffer of `plain_size` bytes.
-inline ByteSet zlib_one_call_inflate(const ByteSet& compressed, std::size_t plain_size) {
+inline platform::ByteSet zlib_one_call_inflate(const platform::ByteSet& compressed,
+                                               std::size_t plain_size) {
     z_stream z{};
     if (inflateInit2(&z, 16 + MAX_WBITS) != Z_OK) {
         throw std::runtime_error("inflateInit2 failed");
     }
-    ByteSet out(plain_size + 1); // inflate refuses a null output even for an empty stream
+    platform::ByteSet out(plain_size + 1); // inflate refuses a null output even for an empty stream
     z.next_in = compressed.data();
     z.avail_in = static_cast<uInt>(compressed.size());
     z.next_out = out.data();

@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+using namespace platform;
+
 namespace {
 
 int nibble(char c) {

@@ -6,8 +6,8 @@
 #include <string_view>
 
 /// "D6 D0 61" -> the bytes D6 D0 61; spaces between the pairs are optional.
-ByteSet hex_bytes(std::string_view hex);
-Text hex_text(std::string_view hex);
+platform::ByteSet hex_bytes(std::string_view hex);
+platform::Text hex_text(std::string_view hex);
 /// The bytes as upper-case pairs separated by single spaces.
 std::string to_hex(std::string_view bytes);
-std::string to_hex(const ByteSet& bytes);
+std::string to_hex(const platform::ByteSet& bytes);

@@ -16,6 +16,8 @@
 #include <system_error>
 #include <unistd.h>
 
+using namespace platform;
+
 namespace {
 
 using Clock = std::chrono::steady_clock;

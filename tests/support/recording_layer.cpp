@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+using namespace platform;
+
 namespace {
 
 PassedString passed(const char* text) {

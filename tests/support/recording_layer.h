@@ -22,7 +22,7 @@ struct RecordedOpen {
 };
 
 struct RecordedConnect {
-    InternetHandle internet;
+    platform::InternetHandle internet;
     PassedString host;
     int port;
     PassedString user_name;
@@ -33,7 +33,7 @@ struct RecordedConnect {
 };
 
 struct RecordedOpenRequest {
-    InternetHandle connect;
+    platform::InternetHandle connect;
     PassedString verb;
     PassedString object_name;
     PassedString version;
@@ -44,23 +44,23 @@ struct RecordedOpenRequest {
 };
 
 struct RecordedSend {
-    InternetHandle request;
+    platform::InternetHandle request;
     /// The header bytes as far as the length passed; nullopt for a null pointer.
     PassedString headers;
     std::uint32_t headers_length;
     /// The body bytes; nullopt for a null pointer.
-    std::optional<ByteSet> body;
+    std::optional<platform::ByteSet> body;
     std::uint32_t body_length;
 };
 
 struct RecordedRead {
-    InternetHandle request;
+    platform::InternetHandle request;
     std::uint32_t bytes_to_read;
     std::uint32_t bytes_read;
 };
 
 struct RecordedQuery {
-    InternetHandle request;
+    platform::InternetHandle request;
     std::uint32_t info_level;
     std::uint32_t buffer_length;
     bool index_null;
@@ -73,7 +73,7 @@ struct LayerScript {
     bool fail_open_request = false;
     /// The transfer fails: no body and no headers to hand out.
     bool fail_send = false;
-    ByteSet body;
+    platform::ByteSet body;
     /// The raw headers handed out by the query, without the terminating zero byte.
     std::string raw_headers = "HTTP/1.1 200 OK\r\n\r\n";
     /// Hands the body out in pieces of at most this size, as a network may.
@@ -81,11 +81,11 @@ struct LayerScript {
 };
 
 /// Puts itself in place of the libcurl layer for its lifetime.
-class RecordingLayer final : public RequestLayer {
+class RecordingLayer final : public platform::RequestLayer {
   public:
-    static constexpr InternetHandle internet_handle = 0x11;
-    static constexpr InternetHandle connect_handle = 0x22;
-    static constexpr InternetHandle request_handle = 0x33;
+    static constexpr platform::InternetHandle internet_handle = 0x11;
+    static constexpr platform::InternetHandle connect_handle = 0x22;
+    static constexpr platform::InternetHandle request_handle = 0x33;
 
     RecordingLayer();
     RecordingLayer(const RecordingLayer&) = delete;
@@ -101,25 +101,28 @@ class RecordingLayer final : public RequestLayer {
     std::vector<RecordedRead> reads;
     std::vector<RecordedQuery> queries;
     /// The handles closed, in the order of closing.
-    std::vector<InternetHandle> closes;
+    std::vector<platform::InternetHandle> closes;
 
-    InternetHandle InternetOpenA(const char* agent, std::uint32_t access_type, const char* proxy,
-                                 const char* proxy_bypass, std::uint32_t flags) override;
-    InternetHandle InternetConnectA(InternetHandle internet, const char* server_name,
-                                    int server_port, const char* user_name, const char* password,
-                                    std::uint32_t service, std::uint32_t flags,
-                                    std::uintptr_t context) override;
-    InternetHandle HttpOpenRequestA(InternetHandle connect, const char* verb,
-                                    const char* object_name, const char* version,
-                                    const char* referrer, const char* const* accept_types,
-                                    std::uint32_t flags, std::uintptr_t context) override;
-    bool HttpSendRequestA(InternetHandle request, const char* headers, std::uint32_t headers_length,
-                          const void* optional, std::uint32_t optional_length) override;
-    bool InternetReadFile(InternetHandle file, void* buffer, std::uint32_t bytes_to_read,
+    platform::InternetHandle InternetOpenA(const char* agent, std::uint32_t access_type,
+                                           const char* proxy, const char* proxy_bypass,
+                                           std::uint32_t flags) override;
+    platform::InternetHandle InternetConnectA(platform::InternetHandle internet,
+                                              const char* server_name, int server_port,
+                                              const char* user_name, const char* password,
+                                              std::uint32_t service, std::uint32_t flags,
+                                              std::uintptr_t context) override;
+    platform::InternetHandle HttpOpenRequestA(platform::InternetHandle connect, const char* verb,
+                                              const char* object_name, const char* version,
+                                              const char* referrer, const char* const* accept_types,
+                                              std::uint32_t flags, std::uintptr_t context) override;
+    bool HttpSendRequestA(platform::InternetHandle request, const char* headers,
+                          std::uint32_t headers_length, const void* optional,
+                          std::uint32_t optional_length) override;
+    bool InternetReadFile(platform::InternetHandle file, void* buffer, std::uint32_t bytes_to_read,
                           std::uint32_t* bytes_read) override;
-    bool HttpQueryInfoA(InternetHandle request, std::uint32_t info_level, void* buffer,
+    bool HttpQueryInfoA(platform::InternetHandle request, std::uint32_t info_level, void* buffer,
                         std::uint32_t* buffer_length, std::uint32_t* index) override;
-    bool InternetCloseHandle(InternetHandle handle) override;
+    bool InternetCloseHandle(platform::InternetHandle handle) override;
 
   private:
     bool sent_ = false;

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+using namespace platform;
+
 SendWatch::SendWatch(std::function<void()> at_send)
     : inner_(request_layer()), at_send_(std::move(at_send)) {
     set_request_layer(this);

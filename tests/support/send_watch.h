@@ -8,32 +8,35 @@
 
 /// Puts itself in place of the current layer on construction; puts the libcurl layer back on
 /// destruction.
-class SendWatch final : public RequestLayer {
+class SendWatch final : public platform::RequestLayer {
   public:
     explicit SendWatch(std::function<void()> at_send);
     ~SendWatch() override;
     SendWatch(const SendWatch&) = delete;
     SendWatch& operator=(const SendWatch&) = delete;
 
-    InternetHandle InternetOpenA(const char* agent, std::uint32_t access_type, const char* proxy,
-                                 const char* proxy_bypass, std::uint32_t flags) override;
-    InternetHandle InternetConnectA(InternetHandle internet, const char* server_name,
-                                    int server_port, const char* user_name, const char* password,
-                                    std::uint32_t service, std::uint32_t flags,
-                                    std::uintptr_t context) override;
-    InternetHandle HttpOpenRequestA(InternetHandle connect, const char* verb,
-                                    const char* object_name, const char* version,
-                                    const char* referrer, const char* const* accept_types,
-                                    std::uint32_t flags, std::uintptr_t context) override;
-    bool HttpSendRequestA(InternetHandle request, const char* headers, std::uint32_t headers_length,
-                          const void* optional, std::uint32_t optional_length) override;
-    bool InternetReadFile(InternetHandle file, void* buffer, std::uint32_t bytes_to_read,
+    platform::InternetHandle InternetOpenA(const char* agent, std::uint32_t access_type,
+                                           const char* proxy, const char* proxy_bypass,
+                                           std::uint32_t flags) override;
+    platform::InternetHandle InternetConnectA(platform::InternetHandle internet,
+                                              const char* server_name, int server_port,
+                                              const char* user_name, const char* password,
+                                              std::uint32_t service, std::uint32_t flags,
+                                              std::uintptr_t context) override;
+    platform::InternetHandle HttpOpenRequestA(platform::InternetHandle connect, const char* verb,
+                                              const char* object_name, const char* version,
+                                              const char* referrer, const char* const* accept_types,
+                                              std::uint32_t flags, std::uintptr_t context) override;
+    bool HttpSendRequestA(platform::InternetHandle request, const char* headers,
+                          std::uint32_t headers_length, const void* optional,
+                          std::uint32_t optional_length) override;
+    bool InternetReadFile(platform::InternetHandle file, void* buffer, std::uint32_t bytes_to_read,
                           std::uint32_t* bytes_read) override;
-    bool HttpQueryInfoA(InternetHandle request, std::uint32_t info_level, void* buffer,
+    bool HttpQueryInfoA(platform::InternetHandle request, std::uint32_t info_level, void* buffer,
                         std::uint32_t* buffer_length, std::uint32_t* index) override;
-    bool InternetCloseHandle(InternetHandle handle) override;
+    bool InternetCloseHandle(platform::InternetHandle handle) override;
 
   private:
-    RequestLayer& inner_;
+    platform::RequestLayer& inner_;
     std::function<void()> at_send_;
 };

@@ -8,6 +8,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+using namespace http;
+using namespace viewer;
+
 namespace {
 
 // A data folder of the test's own, so that the sample files may change without this test.

@@ -9,6 +9,10 @@
 #include <string>
 #include <vector>
 
+using namespace platform;
+using namespace http;
+using namespace viewer;
+
 namespace {
 
 TEST(CutIssueRows, CutsTheIssueAndDatesOfEachPieceOfTheList) {

@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 #include <optional>
 
+using namespace platform;
+using namespace viewer;
+
 namespace {
 
 TEST(OutcomeColumn, MarksTheProbabilityOfTheOutcomeThatTheScoreRealised) {

@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+using namespace viewer;
+
 namespace {
 
 constexpr const char* setting_names[] = {"FORECAST_SERVICE_HOST", "FORECAST_SITE_ORIGIN",

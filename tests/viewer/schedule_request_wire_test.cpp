@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+using namespace platform;
+using namespace viewer;
+
 namespace {
 
 // The zlib decoder with a record of the bytes it was handed and the bytes it made.

@@ -3,6 +3,8 @@
 #include <climits>
 #include <gtest/gtest.h>
 
+using namespace viewer;
+
 namespace {
 
 TEST(TextRightOf, CutsAfterTheOccurrenceThatStartChooses) {

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+using namespace platform;
+using namespace viewer;
+
 namespace {
 
 TEST(UnixTimeText, SecondsSinceLocalEightOClockThenThreeDigitsOfMilliseconds) {

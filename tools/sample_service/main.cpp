@@ -13,6 +13,8 @@
 #include <string>
 #include <string_view>
 
+using namespace viewer;
+
 namespace {
 
 struct Options {

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+using namespace platform;
+
 namespace {
 
 constexpr std::string_view issue_list_path = "/test/api/Data/GetDcIssueAndDate";

@@ -11,6 +11,11 @@
 #include <cstdio>
 #include <string>
 
+using namespace platform;
+using namespace platform::ui;
+using namespace viewer;
+using namespace viewer::ui;
+
 int main(int argc, char** argv) {
     if (argc != 3) {
         std::fputs("usage: forecast-screenshot ROW PICTURE.png\n", stderr);
@@ -20,13 +25,13 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     install_runtime_error_box();
     startup_routine();
-    load_window(main_window_form());
+    load_window(viewer::ui::main_window_form());
     QWidget* window = window_widget(main_window);
     if (!QTest::qWaitForWindowExposed(window)) {
         std::fputs("forecast-screenshot: the window was never shown\n", stderr);
         return 1;
     }
-    auto* grid = qobject_cast<GridView*>(unit_widget(schedule_grid));
+    auto* grid = qobject_cast<GridView*>(unit_widget(viewer::ui::schedule_grid));
     const QPoint in_row = grid->visualRect(grid->model()->index(row - 1, 0)).center();
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, in_row);
     QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, in_row);

@@ -8,23 +8,33 @@
 #include "viewer/ui/handlers.h"
 #include "viewer/ui/main_window.h"
 
+namespace viewer::ui {
+
+using platform::ByteSet;
+using platform::Text;
+
 void on_window_created() {
     load_issue_list();
 }
 
 void load_issue_list() {
     Text response_headers;
-    const ByteSet answer = http_request({
-        .url = issue_list_url(),
-        .method = 0,
+    const ByteSet answer = http::http_request({
+        .url = viewer::issue_list_url(),
+        .method = http::method_get,
         .response_headers = &response_headers,
     });
-    const Text text = utf8_to_gbk(answer);
-    for (const IssueRow& row : cut_issue_rows(text)) {
-        grid_append_row(schedule_grid, row.issue);
-        const int appended = get_unit_property(schedule_grid, UnitProperty::row_count) - 1;
-        grid_set_cell(schedule_grid, appended, 1, cell_kind_text, row.dates);
+    const Text text = http::utf8_to_gbk(answer);
+    for (const viewer::IssueRow& row : viewer::cut_issue_rows(text)) {
+        platform::ui::grid_append_row(schedule_grid, row.issue);
+        const int appended =
+            platform::ui::get_unit_property(schedule_grid, platform::ui::UnitProperty::row_count) -
+            1;
+        platform::ui::grid_set_cell(schedule_grid, appended, 1, platform::ui::cell_kind_text,
+                                    row.dates);
     }
 }
 
 void on_schedule_grid_mouse_down(int, int, int) {}
+
+} // namespace viewer::ui

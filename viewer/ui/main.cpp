@@ -7,8 +7,8 @@
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
-    install_runtime_error_box();
-    startup_routine();
-    load_window(main_window_form());
-    return run_message_loop();
+    platform::ui::install_runtime_error_box();
+    viewer::startup_routine();
+    platform::ui::load_window(viewer::ui::main_window_form());
+    return platform::ui::run_message_loop();
 }

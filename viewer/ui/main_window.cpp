@@ -6,9 +6,17 @@
 
 #include <QtGlobal>
 
+// The icon lives in this static library, whose resources are registered by hand. The macro
+// declares the resources' initialiser where it stands, so it stands outside the namespace.
+static void register_viewer_resources() {
+    Q_INIT_RESOURCE(viewer);
+}
+
+namespace viewer::ui {
+
 namespace {
 
-GridSettings grid_of(int columns, int column_width) {
+platform::ui::GridSettings grid_of(int columns, int column_width) {
     return {
         .columns = columns,
         .rows = 1,
@@ -22,28 +30,28 @@ GridSettings grid_of(int columns, int column_width) {
         .resizable_columns = true,
         .cell_background = 0xFFFFFF,
         .cell_text = 0x000000,
-        .cell_alignment = CellAlignment::left,
+        .cell_alignment = platform::ui::CellAlignment::left,
         .grid_lines = 0xC0C0C0,
-        .header_background = colour_button_face,
-        .header_text = colour_window_text,
+        .header_background = platform::ui::colour_button_face,
+        .header_text = platform::ui::colour_window_text,
         .selection_background = 0xD77800,
         .selection_text = 0x000000,
         .empty_area = 0xFFFFFF,
-        .font = FontChoice::message,
+        .font = platform::ui::FontChoice::message,
     };
 }
 
-ControlDescription button_of(ControlRef unit, const char* name, int left, int width,
-                             const char* caption_utf8) {
+platform::ui::ControlDescription button_of(platform::ui::ControlRef unit, const char* name,
+                                           int left, int width, const char* caption_utf8) {
     return {
         .unit_id = unit.unit_id,
         .name = name,
-        .kind = ControlKind::push_button,
+        .kind = platform::ui::ControlKind::push_button,
         .left = left,
         .top = 8,
         .width = width,
         .height = 32,
-        .caption = gbk_from_utf8(caption_utf8),
+        .caption = platform::gbk_from_utf8(caption_utf8),
         .shown = false,
         .tab_stop = true,
         .tab_order = 0,
@@ -52,12 +60,13 @@ ControlDescription button_of(ControlRef unit, const char* name, int left, int wi
     };
 }
 
-ControlDescription grid_control(ControlRef unit, const char* name, int left, int width,
-                                int tab_order, GridSettings grid) {
+platform::ui::ControlDescription grid_control(platform::ui::ControlRef unit, const char* name,
+                                              int left, int width, int tab_order,
+                                              platform::ui::GridSettings grid) {
     return {
         .unit_id = unit.unit_id,
         .name = name,
-        .kind = ControlKind::grid,
+        .kind = platform::ui::ControlKind::grid,
         .left = left,
         .top = 0,
         .width = width,
@@ -71,23 +80,24 @@ ControlDescription grid_control(ControlRef unit, const char* name, int left, int
     };
 }
 
-WindowDescription make_main_window_form() {
+platform::ui::WindowDescription make_main_window_form() {
     return {
         .window_id = main_window,
         .name = "main_window",
-        .caption = gbk_from_utf8("MarlowenV1.2 -- 只供参考，请谨慎使用，后果自负！"),
+        .caption = platform::gbk_from_utf8("MarlowenV1.2 -- 只供参考，请谨慎使用，后果自负！"),
         .outer_width = 860,
         .outer_height = 516,
         .centred_on_screen = true,
         .left = 0,
         .top = 0,
-        .style = style_clip_children | style_caption | style_system_menu | style_minimise_box,
+        .style = platform::ui::style_clip_children | platform::ui::style_caption |
+                 platform::ui::style_system_menu | platform::ui::style_minimise_box,
         .extended_style = 0,
         .taskbar_button = true,
         .always_on_top = false,
         .icon = ":/viewer/icon.png",
-        .background = colour_button_face,
-        .font = FontChoice::default_gui,
+        .background = platform::ui::colour_button_face,
+        .font = platform::ui::FontChoice::default_gui,
         .esc_closes = true,
         .controls =
             {
@@ -98,23 +108,26 @@ WindowDescription make_main_window_form() {
             },
         .events =
             {
-                {window_unit, EventKind::created, PlainHandler{on_window_created}},
-                {schedule_grid.unit_id, EventKind::left_button_down,
-                 MouseHandler{on_schedule_grid_mouse_down}},
-                {schedule_grid.unit_id, EventKind::double_click,
-                 MouseHandler{on_schedule_grid_double_click}},
-                {issue_list_button.unit_id, EventKind::clicked, PlainHandler{load_issue_list}},
-                {button2.unit_id, EventKind::clicked, PlainHandler{on_button2_click}},
+                {platform::ui::window_unit, platform::ui::EventKind::created,
+                 platform::ui::PlainHandler{on_window_created}},
+                {schedule_grid.unit_id, platform::ui::EventKind::left_button_down,
+                 platform::ui::MouseHandler{on_schedule_grid_mouse_down}},
+                {schedule_grid.unit_id, platform::ui::EventKind::double_click,
+                 platform::ui::MouseHandler{on_schedule_grid_double_click}},
+                {issue_list_button.unit_id, platform::ui::EventKind::clicked,
+                 platform::ui::PlainHandler{load_issue_list}},
+                {button2.unit_id, platform::ui::EventKind::clicked,
+                 platform::ui::PlainHandler{viewer::on_button2_click}},
             },
     };
 }
 
 } // namespace
 
-const WindowDescription& main_window_form() {
-    // The icon lives in this static library, whose resources are registered by hand (and not
-    // from inside a namespace, where the macro's declaration would not find them).
-    Q_INIT_RESOURCE(viewer);
-    static const WindowDescription form = make_main_window_form();
+const platform::ui::WindowDescription& main_window_form() {
+    ::register_viewer_resources();
+    static const platform::ui::WindowDescription form = make_main_window_form();
     return form;
 }
+
+} // namespace viewer::ui

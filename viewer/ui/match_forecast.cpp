@@ -16,41 +16,50 @@
 #include <array>
 #include <optional>
 
+namespace viewer::ui {
+
+using platform::ByteSet;
+using platform::Text;
+
 namespace {
 
-constexpr Colour red = 255;
+constexpr platform::ui::Colour red = 255;
 constexpr int red_star_level_length = 8;
 
-const std::array<Text, forecast_column_count>& forecast_titles() {
-    static const std::array<Text, forecast_column_count> titles = {
-        gbk_from_utf8("赛事"),      gbk_from_utf8("时间"),      gbk_from_utf8("主队"),
-        gbk_from_utf8("比分"),      gbk_from_utf8("客队"),      gbk_from_utf8("星级"),
-        gbk_from_utf8("胜概率(%)"), gbk_from_utf8("平概率(%)"), gbk_from_utf8("负概率(%)"),
+const std::array<Text, viewer::forecast_column_count>& forecast_titles() {
+    static const std::array<Text, viewer::forecast_column_count> titles = {
+        platform::gbk_from_utf8("赛事"),      platform::gbk_from_utf8("时间"),
+        platform::gbk_from_utf8("主队"),      platform::gbk_from_utf8("比分"),
+        platform::gbk_from_utf8("客队"),      platform::gbk_from_utf8("星级"),
+        platform::gbk_from_utf8("胜概率(%)"), platform::gbk_from_utf8("平概率(%)"),
+        platform::gbk_from_utf8("负概率(%)"),
     };
     return titles;
 }
 
 // The row just appended, read from the grid before each write.
 int last_forecast_row() {
-    return get_unit_property(forecast_grid, UnitProperty::row_count) - 1;
+    return platform::ui::get_unit_property(forecast_grid, platform::ui::UnitProperty::row_count) -
+           1;
 }
 
 void colour_cell(int row, int column) {
-    grid_set_text_color(forecast_grid, row, column, row, column, red);
+    platform::ui::grid_set_text_color(forecast_grid, row, column, row, column, red);
 }
 
-void append_forecast_row(const ForecastRow& row) {
-    grid_append_row(forecast_grid, row[0]);
-    for (int column = 1; column < forecast_column_count; ++column) {
-        grid_set_cell(forecast_grid, last_forecast_row(), column, cell_kind_text, row[column]);
+void append_forecast_row(const viewer::ForecastRow& row) {
+    platform::ui::grid_append_row(forecast_grid, row[0]);
+    for (int column = 1; column < viewer::forecast_column_count; ++column) {
+        platform::ui::grid_set_cell(forecast_grid, last_forecast_row(), column,
+                                    platform::ui::cell_kind_text, row[column]);
     }
     // The star level is judged as the grid holds it.
     const int star_row = last_forecast_row();
-    if (text_byte_length(grid_get_cell(forecast_grid, star_row, star_level_column)) >=
-        red_star_level_length) {
-        colour_cell(star_row, star_level_column);
+    if (platform::text_byte_length(platform::ui::grid_get_cell(
+            forecast_grid, star_row, viewer::star_level_column)) >= red_star_level_length) {
+        colour_cell(star_row, viewer::star_level_column);
     }
-    if (const std::optional<int> outcome = outcome_column(row[score_column])) {
+    if (const std::optional<int> outcome = viewer::outcome_column(row[viewer::score_column])) {
         colour_cell(last_forecast_row(), *outcome);
     }
 }
@@ -58,44 +67,48 @@ void append_forecast_row(const ForecastRow& row) {
 } // namespace
 
 void on_schedule_grid_double_click(int, int, int) {
-    set_unit_property(schedule_grid, UnitProperty::disabled, 1);
-    if (grid_focus_row(schedule_grid) != -1) {
+    platform::ui::set_unit_property(schedule_grid, platform::ui::UnitProperty::disabled, 1);
+    if (platform::ui::grid_focus_row(schedule_grid) != -1) {
         reset_forecast_grid();
-        load_match_forecast(grid_focus_row(schedule_grid));
+        load_match_forecast(platform::ui::grid_focus_row(schedule_grid));
     }
-    set_unit_property(schedule_grid, UnitProperty::disabled, 0);
+    platform::ui::set_unit_property(schedule_grid, platform::ui::UnitProperty::disabled, 0);
 }
 
 void reset_forecast_grid() {
-    set_unit_property(forecast_grid, UnitProperty::row_count, 1);
-    grid_clear(forecast_grid);
-    for (int column = 0; column < forecast_column_count; ++column) {
-        grid_set_cell(forecast_grid, 0, column, cell_kind_text, forecast_titles()[column]);
+    platform::ui::set_unit_property(forecast_grid, platform::ui::UnitProperty::row_count, 1);
+    platform::ui::grid_clear(forecast_grid);
+    for (int column = 0; column < viewer::forecast_column_count; ++column) {
+        platform::ui::grid_set_cell(forecast_grid, 0, column, platform::ui::cell_kind_text,
+                                    forecast_titles()[column]);
     }
-    grid_set_column_width(forecast_grid, 1, 100);
-    grid_set_column_width(forecast_grid, 3, 30);
-    grid_set_column_width(forecast_grid, 2, 100);
-    grid_set_column_width(forecast_grid, 4, 100);
-    grid_set_alignment(forecast_grid, 0, 0, 0, forecast_column_count - 1, CellAlignment::centre);
+    platform::ui::grid_set_column_width(forecast_grid, 1, 100);
+    platform::ui::grid_set_column_width(forecast_grid, 3, 30);
+    platform::ui::grid_set_column_width(forecast_grid, 2, 100);
+    platform::ui::grid_set_column_width(forecast_grid, 4, 100);
+    platform::ui::grid_set_alignment(forecast_grid, 0, 0, 0, viewer::forecast_column_count - 1,
+                                     platform::ui::CellAlignment::centre);
 }
 
 void load_match_forecast(int row) {
-    const Text key = grid_get_cell(schedule_grid, row, 0);
-    ByteSet body = to_bytes("HashCode=" + key);
+    const Text key = platform::ui::grid_get_cell(schedule_grid, row, 0);
+    ByteSet body = platform::to_bytes("HashCode=" + key);
     Text received_cookies;
     Text response_headers;
-    const ByteSet answer = http_request({
-        .url = match_forecast_url(),
-        .method = 1,
+    const ByteSet answer = http::http_request({
+        .url = viewer::match_forecast_url(),
+        .method = http::method_post,
         .received_cookies = &received_cookies,
-        .extra_headers = browser_header_block(bytes_length(body)),
+        .extra_headers = viewer::browser_header_block(platform::bytes_length(body)),
         .response_headers = &response_headers,
         .no_redirect = true,
         .body_bytes = &body,
     });
     // Converted as it arrived: a compressed answer holds no list and so gives no rows.
-    const Text text = utf8_to_gbk(answer);
-    for (const ForecastRow& forecast : cut_forecast_rows(text)) {
+    const Text text = http::utf8_to_gbk(answer);
+    for (const viewer::ForecastRow& forecast : viewer::cut_forecast_rows(text)) {
         append_forecast_row(forecast);
     }
 }
+
+} // namespace viewer::ui

@@ -3,6 +3,10 @@
 
 #include <QAbstractItemModelTester>
 
+using namespace platform;
+using namespace platform::ui;
+using namespace viewer::ui;
+
 namespace {
 
 class GridOperations : public MainWindowTest {
@@ -10,7 +14,7 @@ class GridOperations : public MainWindowTest {
     void SetUp() override { load(); }
 
     static QVariant shown(int row, int column, int role = Qt::DisplayRole) {
-        GridModel& cells = grid_view(forecast_grid).cells();
+        GridModel& cells = grid_view(viewer::ui::forecast_grid).cells();
         return row == 0 ? cells.headerData(column, Qt::Horizontal, role)
                         : cells.data(cells.index(row - 1, column), role);
     }
@@ -24,17 +28,17 @@ class GridOperations : public MainWindowTest {
 
 TEST_F(GridOperations, AppendRowWritesColumnZeroOfANewLastRow) {
     const Text home = gbk_from_utf8("主队");
-    EXPECT_EQ(grid_append_row(forecast_grid, home), 1);
-    EXPECT_EQ(grid_append_row(forecast_grid, "second"), 2);
-    EXPECT_EQ(get_unit_property(forecast_grid, UnitProperty::row_count), 3);
-    EXPECT_EQ(grid_get_cell(forecast_grid, 1, 0), home);
+    EXPECT_EQ(grid_append_row(viewer::ui::forecast_grid, home), 1);
+    EXPECT_EQ(grid_append_row(viewer::ui::forecast_grid, "second"), 2);
+    EXPECT_EQ(get_unit_property(viewer::ui::forecast_grid, UnitProperty::row_count), 3);
+    EXPECT_EQ(grid_get_cell(viewer::ui::forecast_grid, 1, 0), home);
     EXPECT_EQ(shown(1, 0).toString(), QString::fromUtf8("主队"));
-    EXPECT_EQ(grid_get_cell(forecast_grid, 2, 0), "second");
-    EXPECT_EQ(grid_get_cell(forecast_grid, 1, 8), "");
+    EXPECT_EQ(grid_get_cell(viewer::ui::forecast_grid, 2, 0), "second");
+    EXPECT_EQ(grid_get_cell(viewer::ui::forecast_grid, 1, 8), "");
 }
 
 TEST_F(GridOperations, SetCellKeepsTheBytesAndShowsTheirCharacters) {
-    grid_append_row(forecast_grid, "");
+    grid_append_row(viewer::ui::forecast_grid, "");
     struct Case {
         const char* name;
         int row;
@@ -55,7 +59,7 @@ TEST_F(GridOperations, SetCellKeepsTheBytesAndShowsTheirCharacters) {
 }
 
 TEST_F(GridOperations, CellsOutsideTheGridAreNeitherWrittenNorRead) {
-    grid_append_row(forecast_grid, "");
+    grid_append_row(viewer::ui::forecast_grid, "");
     struct Case {
         const char* name;
         int row;
@@ -76,7 +80,7 @@ TEST_F(GridOperations, CellsOutsideTheGridAreNeitherWrittenNorRead) {
 }
 
 TEST_F(GridOperations, ClearDropsTextColourAndAlignmentButKeepsTheCounts) {
-    append_rows(forecast_grid, 2);
+    append_rows(viewer::ui::forecast_grid, 2);
     grid_set_cell(forecast_grid, 0, 3, cell_kind_text, "title");
     grid_set_alignment(forecast_grid, 0, 0, 2, 8, CellAlignment::centre);
     grid_set_text_color(forecast_grid, 0, 0, 2, 8, 255);
@@ -94,7 +98,7 @@ TEST_F(GridOperations, ClearDropsTextColourAndAlignmentButKeepsTheCounts) {
 }
 
 TEST_F(GridOperations, ColumnWidthsAreSetOneColumnAtATime) {
-    grid_set_column_width(forecast_grid, 1, 100);
+    grid_set_column_width(viewer::ui::forecast_grid, 1, 100);
     grid_set_column_width(forecast_grid, 3, 30);
     GridView& grid = grid_view(forecast_grid);
     EXPECT_EQ(grid.columnWidth(0), 60);
@@ -104,7 +108,7 @@ TEST_F(GridOperations, ColumnWidthsAreSetOneColumnAtATime) {
 }
 
 TEST_F(GridOperations, AlignmentModeTwoCentresTheRangeOnly) {
-    append_rows(forecast_grid, 1);
+    append_rows(viewer::ui::forecast_grid, 1);
     grid_set_alignment(forecast_grid, 0, 0, 0, 8, CellAlignment::centre);
     for (int column = 0; column <= 8; ++column) {
         SCOPED_TRACE(column);
@@ -124,7 +128,7 @@ TEST_F(GridOperations, TextColourIsAWindowsColourValueForOneCell) {
         {"blue in the high byte", 0xFF0000, QColor(0, 0, 255)},
         {"green", 0x00FF00, QColor(0, 255, 0)},
     };
-    append_rows(forecast_grid, 2);
+    append_rows(viewer::ui::forecast_grid, 2);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         grid_set_text_color(forecast_grid, 2, 5, 2, 5, c.colour);
@@ -136,7 +140,7 @@ TEST_F(GridOperations, TextColourIsAWindowsColourValueForOneCell) {
 }
 
 TEST_F(GridOperations, RowCountOfOneLeavesOnlyTheHeaderRow) {
-    grid_set_cell(forecast_grid, 0, 0, cell_kind_text, "title");
+    grid_set_cell(viewer::ui::forecast_grid, 0, 0, cell_kind_text, "title");
     append_rows(forecast_grid, 3);
     click(grid_view(forecast_grid).viewport(), row_point(grid_view(forecast_grid), 2));
     set_unit_property(forecast_grid, UnitProperty::row_count, 1);
@@ -148,7 +152,7 @@ TEST_F(GridOperations, RowCountOfOneLeavesOnlyTheHeaderRow) {
 }
 
 TEST_F(GridOperations, RowCountGrowsWithEmptyRowsAndNeverDropsTheHeaderRow) {
-    set_unit_property(forecast_grid, UnitProperty::row_count, 3);
+    set_unit_property(viewer::ui::forecast_grid, UnitProperty::row_count, 3);
     EXPECT_EQ(get_unit_property(forecast_grid, UnitProperty::row_count), 3);
     EXPECT_EQ(grid_get_cell(forecast_grid, 2, 8), "");
     set_unit_property(forecast_grid, UnitProperty::row_count, 0);
@@ -156,7 +160,7 @@ TEST_F(GridOperations, RowCountGrowsWithEmptyRowsAndNeverDropsTheHeaderRow) {
 }
 
 TEST_F(GridOperations, RowsKeepTheFixedRowHeight) {
-    append_rows(forecast_grid, 3);
+    append_rows(viewer::ui::forecast_grid, 3);
     GridView& grid = grid_view(forecast_grid);
     for (int row = 0; row < 3; ++row) {
         EXPECT_EQ(grid.rowHeight(row), 24);

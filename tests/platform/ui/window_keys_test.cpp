@@ -2,6 +2,10 @@
 
 #include <QTimer>
 
+using namespace platform;
+using namespace platform::ui;
+using namespace viewer::ui;
+
 namespace {
 
 class WindowKeys : public MainWindowTest {
@@ -19,9 +23,9 @@ TEST_F(WindowKeys, EscOrACloseRequestClosesTheWindowAndTheLoopReturnsZero) {
     };
     static const Case cases[] = {
         {"Esc in schedule_grid",
-         [] { QTest::keyClick(unit_widget(schedule_grid), Qt::Key_Escape); }},
+         [] { QTest::keyClick(unit_widget(viewer::ui::schedule_grid), Qt::Key_Escape); }},
         {"Esc in forecast_grid",
-         [] { QTest::keyClick(unit_widget(forecast_grid), Qt::Key_Escape); }},
+         [] { QTest::keyClick(unit_widget(viewer::ui::forecast_grid), Qt::Key_Escape); }},
         {"the close box", [] { window_widget(main_window)->close(); }},
     };
     for (const Case& c : cases) {
@@ -48,7 +52,7 @@ TEST_F(WindowKeys, EnterAndF1ChangeNothing) {
     }
     load(form);
     ASSERT_TRUE(QTest::qWaitForWindowActive(window));
-    append_rows(schedule_grid, 3);
+    append_rows(viewer::ui::schedule_grid, 3);
     GridView& grid = grid_view(schedule_grid);
     click(grid.viewport(), row_point(grid, 2));
     static const std::pair<const char*, Qt::Key> keys[] = {
@@ -67,10 +71,10 @@ TEST_F(WindowKeys, EnterClicksADefaultButtonOnlyWhenItIsShown) {
     close_main_window();
     button_clicks = 0;
     WindowDescription form = main_window_form_with(
-        {button2.unit_id, EventKind::clicked, PlainHandler{[] { ++button_clicks; }}});
+        {viewer::ui::button2.unit_id, EventKind::clicked, PlainHandler{[] { ++button_clicks; }}});
     form.controls[3].default_button = true;
     load(form);
-    QTest::keyClick(unit_widget(schedule_grid), Qt::Key_Return);
+    QTest::keyClick(unit_widget(viewer::ui::schedule_grid), Qt::Key_Return);
     EXPECT_EQ(button_clicks, 0);
     unit_widget(button2)->show();
     QTest::keyClick(unit_widget(schedule_grid), Qt::Key_Return);
@@ -78,7 +82,7 @@ TEST_F(WindowKeys, EnterClicksADefaultButtonOnlyWhenItIsShown) {
 }
 
 TEST_F(WindowKeys, TabLeavesTheFocusInTheGrid) {
-    append_rows(schedule_grid, 3);
+    append_rows(viewer::ui::schedule_grid, 3);
     GridView& grid = grid_view(schedule_grid);
     click(grid.viewport(), row_point(grid, 1));
     QTest::keyClick(&grid, Qt::Key_Tab);
@@ -87,8 +91,8 @@ TEST_F(WindowKeys, TabLeavesTheFocusInTheGrid) {
 }
 
 TEST_F(WindowKeys, ShiftTabMovesTheFocusToTheOtherGridAndBack) {
-    QWidget* schedule = unit_widget(schedule_grid);
-    QWidget* forecast = unit_widget(forecast_grid);
+    QWidget* schedule = unit_widget(viewer::ui::schedule_grid);
+    QWidget* forecast = unit_widget(viewer::ui::forecast_grid);
     ASSERT_EQ(QApplication::focusWidget(), schedule);
     QTest::keyClick(schedule, Qt::Key_Tab, Qt::ShiftModifier);
     EXPECT_EQ(QApplication::focusWidget(), forecast);
@@ -97,7 +101,7 @@ TEST_F(WindowKeys, ShiftTabMovesTheFocusToTheOtherGridAndBack) {
 }
 
 TEST_F(WindowKeys, UpAndDownMoveTheFocusRowWithinTheDataRows) {
-    append_rows(schedule_grid, 3);
+    append_rows(viewer::ui::schedule_grid, 3);
     GridView& grid = grid_view(schedule_grid);
     struct Step {
         Qt::Key key;

@@ -33,7 +33,7 @@ class ForecastServiceTest : public MainWindowTest {
   protected:
     void SetUp() override {
         LoopbackServer& service = forecast_service();
-        ASSERT_EQ(settings().forecast_service_host, service.host_port())
+        ASSERT_EQ(viewer::settings().forecast_service_host, service.host_port())
             << "the settings were read before the service was named";
         first_request_ = service.requests().size();
         serve(Reply::http(404), {});

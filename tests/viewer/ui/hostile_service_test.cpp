@@ -15,6 +15,11 @@
 #include <string>
 #include <vector>
 
+using namespace platform;
+using namespace platform::ui;
+using namespace viewer;
+using namespace viewer::ui;
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -258,11 +263,11 @@ std::vector<Text> header_row(ControlRef grid, int columns) {
 
 // Reports the first row that differs only, so that a fault in a long list stays readable.
 void expect_schedule_rows(const std::vector<IssueRow>& expected) {
-    ASSERT_EQ(get_unit_property(schedule_grid, UnitProperty::row_count),
+    ASSERT_EQ(get_unit_property(viewer::ui::schedule_grid, UnitProperty::row_count),
               static_cast<int>(expected.size()) + 1);
     for (std::size_t i = 0; i < expected.size(); ++i) {
         const int row = static_cast<int>(i) + 1;
-        const IssueRow shown{grid_get_cell(schedule_grid, row, 0),
+        const IssueRow shown{grid_get_cell(viewer::ui::schedule_grid, row, 0),
                              grid_get_cell(schedule_grid, row, 1)};
         if (shown.issue != expected[i].issue || shown.dates != expected[i].dates) {
             ADD_FAILURE() << "schedule row " << row << ": \"" << shown.issue << "\", \""
@@ -274,12 +279,12 @@ void expect_schedule_rows(const std::vector<IssueRow>& expected) {
 }
 
 void expect_forecast_rows(const std::vector<ForecastRow>& expected) {
-    ASSERT_EQ(get_unit_property(forecast_grid, UnitProperty::row_count),
+    ASSERT_EQ(get_unit_property(viewer::ui::forecast_grid, UnitProperty::row_count),
               static_cast<int>(expected.size()) + 1);
     for (std::size_t i = 0; i < expected.size(); ++i) {
         const int row = static_cast<int>(i) + 1;
         for (int column = 0; column < forecast_column_count; ++column) {
-            const Text shown = grid_get_cell(forecast_grid, row, column);
+            const Text shown = grid_get_cell(viewer::ui::forecast_grid, row, column);
             if (shown != expected[i][column]) {
                 ADD_FAILURE() << "forecast row " << row << ", column " << column << ": \"" << shown
                               << "\" where \"" << expected[i][column] << "\" was due";
@@ -304,21 +309,22 @@ class HostileService : public ForecastServiceTest {
             layer.emplace(*scenario.receive_timeout);
         }
 
-        load(main_window_form());
+        load(viewer::ui::main_window_form());
         EXPECT_TRUE(window->isVisible());
         if (scenario.forecast) {
-            GridView& schedule = grid_view(schedule_grid);
+            GridView& schedule = grid_view(viewer::ui::schedule_grid);
             double_click(schedule.viewport(), row_point(schedule, 1));
-            EXPECT_EQ(header_row(forecast_grid, forecast_column_count), forecast_titles());
+            EXPECT_EQ(header_row(viewer::ui::forecast_grid, forecast_column_count),
+                      forecast_titles());
         } else {
-            EXPECT_EQ(header_row(forecast_grid, forecast_column_count),
+            EXPECT_EQ(header_row(viewer::ui::forecast_grid, forecast_column_count),
                       std::vector<Text>(forecast_column_count));
         }
 
-        EXPECT_EQ(header_row(schedule_grid, 2), std::vector<Text>(2));
+        EXPECT_EQ(header_row(viewer::ui::schedule_grid, 2), std::vector<Text>(2));
         expect_schedule_rows(scenario.schedule_rows);
         expect_forecast_rows(scenario.forecast_rows);
-        EXPECT_EQ(get_unit_property(schedule_grid, UnitProperty::disabled), 0);
+        EXPECT_EQ(get_unit_property(viewer::ui::schedule_grid, UnitProperty::disabled), 0);
         close_main_window();
     }
 };

@@ -6,6 +6,11 @@
 
 #include <QPushButton>
 
+using namespace platform;
+using namespace platform::ui;
+using namespace viewer;
+using namespace viewer::ui;
+
 namespace {
 
 using IssueList = ForecastServiceTest;
@@ -20,13 +25,13 @@ const char* const three_issues =
     R"({"Issue":"21024","Dates":"2021-02-23 至 2021-02-25","MatchCount":9}]})";
 
 void expect_schedule_rows(const std::vector<IssueRow>& expected) {
-    ASSERT_EQ(get_unit_property(schedule_grid, UnitProperty::row_count),
+    ASSERT_EQ(get_unit_property(viewer::ui::schedule_grid, UnitProperty::row_count),
               static_cast<int>(expected.size()) + 1);
     for (std::size_t i = 0; i < expected.size(); ++i) {
         SCOPED_TRACE(i);
         const int row = static_cast<int>(i) + 1;
-        EXPECT_EQ(grid_get_cell(schedule_grid, row, 0), expected[i].issue);
-        EXPECT_EQ(grid_get_cell(schedule_grid, row, 1), expected[i].dates);
+        EXPECT_EQ(grid_get_cell(viewer::ui::schedule_grid, row, 0), expected[i].issue);
+        EXPECT_EQ(grid_get_cell(viewer::ui::schedule_grid, row, 1), expected[i].dates);
     }
 }
 
@@ -35,7 +40,7 @@ TEST_F(IssueList, IsFetchedBeforeTheWindowIsShownAndFillsScheduleGrid) {
     bool shown_at_send = true;
     SendWatch watch([&] { shown_at_send = window_widget(main_window)->isVisible(); });
 
-    load(main_window_form());
+    load(viewer::ui::main_window_form());
 
     EXPECT_FALSE(shown_at_send);
     EXPECT_TRUE(window->isVisible());
@@ -75,17 +80,17 @@ TEST_F(IssueList, AnAnswerWithoutAListLeavesTheHeaderRowAlone) {
         SCOPED_TRACE(c.name);
         close_main_window();
         serve(c.answer, {});
-        load(main_window_form());
+        load(viewer::ui::main_window_form());
         EXPECT_TRUE(window->isVisible());
-        EXPECT_EQ(get_unit_property(schedule_grid, UnitProperty::row_count), 1);
+        EXPECT_EQ(get_unit_property(viewer::ui::schedule_grid, UnitProperty::row_count), 1);
     }
 }
 
 TEST_F(IssueList, TheHiddenButtonAppendsTheListAgain) {
     serve(json_reply(three_issues), {});
-    load(main_window_form());
+    load(viewer::ui::main_window_form());
 
-    qobject_cast<QPushButton*>(unit_widget(issue_list_button))->click();
+    qobject_cast<QPushButton*>(unit_widget(viewer::ui::issue_list_button))->click();
 
     EXPECT_EQ(requests().size(), 2u);
     const IssueRow first{"21021", gbk_from_utf8("2021-02-13 至 2021-02-15")};

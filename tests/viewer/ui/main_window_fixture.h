@@ -15,20 +15,21 @@ inline void load_nothing() {}
 
 /// The viewer's form with a creation handler that loads nothing, so that tests of the window
 /// itself make no request.
-inline WindowDescription offline_main_window_form() {
-    WindowDescription form = main_window_form();
-    for (EventBinding& binding : form.events) {
-        if (binding.event == EventKind::created) {
-            binding.handler = PlainHandler{load_nothing};
+inline platform::ui::WindowDescription offline_main_window_form() {
+    platform::ui::WindowDescription form = viewer::ui::main_window_form();
+    for (platform::ui::EventBinding& binding : form.events) {
+        if (binding.event == platform::ui::EventKind::created) {
+            binding.handler = platform::ui::PlainHandler{load_nothing};
         }
     }
     return form;
 }
 
 /// The offline form with the handler of one event replaced.
-inline WindowDescription main_window_form_with(EventBinding replacement) {
-    WindowDescription form = offline_main_window_form();
-    for (EventBinding& binding : form.events) {
+inline platform::ui::WindowDescription
+main_window_form_with(platform::ui::EventBinding replacement) {
+    platform::ui::WindowDescription form = offline_main_window_form();
+    for (platform::ui::EventBinding& binding : form.events) {
         if (binding.unit_id == replacement.unit_id && binding.event == replacement.event) {
             binding = replacement;
         }
@@ -36,30 +37,30 @@ inline WindowDescription main_window_form_with(EventBinding replacement) {
     return form;
 }
 
-inline GridView& grid_view(ControlRef grid) {
-    return *qobject_cast<GridView*>(unit_widget(grid));
+inline platform::ui::GridView& grid_view(platform::ui::ControlRef grid) {
+    return *qobject_cast<platform::ui::GridView*>(unit_widget(grid));
 }
 
 inline void close_main_window() {
-    if (QWidget* window = window_widget(main_window)) {
+    if (QWidget* window = platform::ui::window_widget(viewer::ui::main_window)) {
         window->close();
     }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 /// A point inside a data row, in the grid's viewport.
-inline QPoint row_point(GridView& grid, int row) {
+inline QPoint row_point(platform::ui::GridView& grid, int row) {
     return grid.visualRect(grid.model()->index(row - 1, 0)).center();
 }
 
 /// A point on the divider after `column`, in the header's viewport.
-inline QPoint divider_point(GridView& grid, int column) {
+inline QPoint divider_point(platform::ui::GridView& grid, int column) {
     QHeaderView& header = *grid.horizontalHeader();
     return {header.sectionViewportPosition(column) + header.sectionSize(column) - 1,
             header.height() / 2};
 }
 
-inline QPoint header_point(GridView& grid, int column) {
+inline QPoint header_point(platform::ui::GridView& grid, int column) {
     QHeaderView& header = *grid.horizontalHeader();
     return {header.sectionViewportPosition(column) + header.sectionSize(column) / 2,
             header.height() / 2};
@@ -76,7 +77,7 @@ inline void double_click(QWidget* target, QPoint at) {
     QTest::mouseRelease(target, Qt::LeftButton, {}, at);
 }
 
-inline void append_rows(ControlRef grid, int count) {
+inline void append_rows(platform::ui::ControlRef grid, int count) {
     for (int i = 1; i <= count; ++i) {
         grid_append_row(grid, "row " + std::to_string(i));
     }
@@ -86,9 +87,9 @@ class MainWindowTest : public testing::Test {
   protected:
     void TearDown() override { close_main_window(); }
 
-    void load(const WindowDescription& form = offline_main_window_form()) {
-        load_window(form);
-        window = window_widget(main_window);
+    void load(const platform::ui::WindowDescription& form = offline_main_window_form()) {
+        platform::ui::load_window(form);
+        window = platform::ui::window_widget(viewer::ui::main_window);
         ASSERT_NE(window, nullptr);
     }
 

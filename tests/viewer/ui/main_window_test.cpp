@@ -10,6 +10,11 @@
 #include <QScreen>
 #include <QTimer>
 
+using namespace platform;
+using namespace platform::ui;
+using namespace viewer;
+using namespace viewer::ui;
+
 namespace {
 
 TEST(CentredPosition, HalvesTheFreeMarginsTowardZero) {
@@ -65,7 +70,7 @@ TEST_F(MainWindow, ShowsTheButtonFaceColourBehindItsControlsAndInTheHeaderRows) 
     const QColor button_face = QApplication::palette().color(QPalette::Button);
     EXPECT_EQ(window->palette().color(QPalette::Window), button_face);
     EXPECT_TRUE(window->autoFillBackground());
-    for (const ControlRef grid : {schedule_grid, forecast_grid}) {
+    for (const ControlRef grid : {viewer::ui::schedule_grid, viewer::ui::forecast_grid}) {
         EXPECT_EQ(grid_view(grid).horizontalHeader()->palette().color(QPalette::Button),
                   button_face);
     }
@@ -104,8 +109,8 @@ TEST_F(MainWindow, CreatesItsControlsInOrderWithTheirGeometryAndVisibility) {
 
 TEST_F(MainWindow, HiddenButtonsCarryTheirCaptionsAndAreNoDefaultButtons) {
     load();
-    auto* issue_list = qobject_cast<QPushButton*>(unit_widget(issue_list_button));
-    auto* second = qobject_cast<QPushButton*>(unit_widget(button2));
+    auto* issue_list = qobject_cast<QPushButton*>(unit_widget(viewer::ui::issue_list_button));
+    auto* second = qobject_cast<QPushButton*>(unit_widget(viewer::ui::button2));
     ASSERT_NE(issue_list, nullptr);
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(issue_list->text(), QString::fromUtf8("比赛日程"));
@@ -124,8 +129,8 @@ TEST_F(MainWindow, GridsHaveTheirDesignTimeSettings) {
         int column_width;
     };
     static const Expected grids[] = {
-        {"schedule_grid", schedule_grid, 2, 80},
-        {"forecast_grid", forecast_grid, 9, 60},
+        {"schedule_grid", viewer::ui::schedule_grid, 2, 80},
+        {"forecast_grid", viewer::ui::forecast_grid, 9, 60},
     };
     load();
     for (const Expected& expected : grids) {
@@ -149,7 +154,7 @@ TEST_F(MainWindow, GridsHaveTheirDesignTimeSettings) {
 
 TEST_F(MainWindow, GivesTheKeyboardFocusToTheScheduleGrid) {
     load();
-    EXPECT_EQ(window->focusWidget(), unit_widget(schedule_grid));
+    EXPECT_EQ(window->focusWidget(), unit_widget(viewer::ui::schedule_grid));
 }
 
 struct CreationProbe {
@@ -164,10 +169,10 @@ void probe_creation() {
     QWidget* window = window_widget(main_window);
     creation_probe.ran = true;
     creation_probe.window_visible = window->isVisible();
-    creation_probe.grids_shown = unit_widget(schedule_grid)->isVisibleTo(window) &&
-                                 unit_widget(forecast_grid)->isVisibleTo(window);
-    creation_probe.buttons_hidden =
-        unit_widget(issue_list_button)->isHidden() && unit_widget(button2)->isHidden();
+    creation_probe.grids_shown = unit_widget(viewer::ui::schedule_grid)->isVisibleTo(window) &&
+                                 unit_widget(viewer::ui::forecast_grid)->isVisibleTo(window);
+    creation_probe.buttons_hidden = unit_widget(viewer::ui::issue_list_button)->isHidden() &&
+                                    unit_widget(viewer::ui::button2)->isHidden();
     grid_append_row(schedule_grid, "20240101");
 }
 
@@ -179,7 +184,7 @@ TEST_F(MainWindow, IsShownOnlyAfterTheCreationHandlerHasReturned) {
     EXPECT_TRUE(creation_probe.grids_shown);
     EXPECT_TRUE(creation_probe.buttons_hidden);
     EXPECT_TRUE(window->isVisible());
-    EXPECT_EQ(grid_get_cell(schedule_grid, 1, 0), "20240101");
+    EXPECT_EQ(grid_get_cell(viewer::ui::schedule_grid, 1, 0), "20240101");
 }
 
 TEST(MainWindowForm, WiresEachEventToItsHandler) {
@@ -191,15 +196,16 @@ TEST(MainWindowForm, WiresEachEventToItsHandler) {
     };
     static const Expected wiring[] = {
         {"created", window_unit, EventKind::created, PlainHandler{on_window_created}},
-        {"schedule_grid pressed", schedule_grid.unit_id, EventKind::left_button_down,
+        {"schedule_grid pressed", viewer::ui::schedule_grid.unit_id, EventKind::left_button_down,
          MouseHandler{on_schedule_grid_mouse_down}},
         {"schedule_grid double click", schedule_grid.unit_id, EventKind::double_click,
          MouseHandler{on_schedule_grid_double_click}},
-        {"issue_list_button clicked", issue_list_button.unit_id, EventKind::clicked,
+        {"issue_list_button clicked", viewer::ui::issue_list_button.unit_id, EventKind::clicked,
          PlainHandler{load_issue_list}},
-        {"button2 clicked", button2.unit_id, EventKind::clicked, PlainHandler{on_button2_click}},
+        {"button2 clicked", viewer::ui::button2.unit_id, EventKind::clicked,
+         PlainHandler{on_button2_click}},
     };
-    const std::vector<EventBinding>& events = main_window_form().events;
+    const std::vector<EventBinding>& events = viewer::ui::main_window_form().events;
     ASSERT_EQ(events.size(), std::size(wiring));
     for (std::size_t i = 0; i < events.size(); ++i) {
         SCOPED_TRACE(wiring[i].name);
@@ -214,7 +220,7 @@ int button_clicks = 0;
 TEST_F(MainWindow, ButtonClicksReachTheirHandlersAlthoughTheButtonsAreHidden) {
     button_clicks = 0;
     load(main_window_form_with(
-        {button2.unit_id, EventKind::clicked, PlainHandler{[] { ++button_clicks; }}}));
+        {viewer::ui::button2.unit_id, EventKind::clicked, PlainHandler{[] { ++button_clicks; }}}));
     qobject_cast<QPushButton*>(unit_widget(button2))->click();
     EXPECT_EQ(button_clicks, 1);
 }
@@ -239,21 +245,21 @@ TEST(WindowLoading, RefusesFormsItCannotBuild) {
          [](WindowDescription& form) { form.events[1].unit_id = 99; }},
         {"a mouse event on a push button",
          [](WindowDescription& form) {
-             form.events.push_back(
-                 {issue_list_button.unit_id, EventKind::double_click, MouseHandler{ignore_mouse}});
+             form.events.push_back({viewer::ui::issue_list_button.unit_id, EventKind::double_click,
+                                    MouseHandler{ignore_mouse}});
          }},
         {"a click on a grid",
          [](WindowDescription& form) {
-             form.events.push_back(
-                 {schedule_grid.unit_id, EventKind::clicked, PlainHandler{load_issue_list}});
+             form.events.push_back({viewer::ui::schedule_grid.unit_id, EventKind::clicked,
+                                    PlainHandler{load_issue_list}});
          }},
         {"a missing handler",
          [](WindowDescription& form) { form.events[0].handler = PlainHandler{}; }},
     };
-    ASSERT_TRUE(can_load_window(main_window_form()));
+    ASSERT_TRUE(can_load_window(viewer::ui::main_window_form()));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        WindowDescription form = main_window_form();
+        WindowDescription form = viewer::ui::main_window_form();
         c.spoil(form);
         EXPECT_FALSE(can_load_window(form));
     }
@@ -261,11 +267,11 @@ TEST(WindowLoading, RefusesFormsItCannotBuild) {
 
 TEST_F(MainWindow, IsNotLoadedTwice) {
     load();
-    EXPECT_FALSE(can_load_window(main_window_form()));
+    EXPECT_FALSE(can_load_window(viewer::ui::main_window_form()));
 }
 
 TEST(WindowLoadingDeathTest, AFormThatCannotBeLoadedEndsTheProgramWithItsMessage) {
-    WindowDescription form = main_window_form();
+    WindowDescription form = viewer::ui::main_window_form();
     form.outer_height = -1;
     EXPECT_EXIT(load_window(form), testing::ExitedWithCode(1), "载入启动窗口失败");
 }
@@ -288,16 +294,17 @@ TEST(RuntimeErrorBoxDeathTest, ShowsTheMessageInAMessageBoxThenEndsTheProgram) {
 
 TEST(UnitPropertiesDeathTest, AControlThatIsMissingOrHoldsNoSuchPropertyIsARuntimeError) {
     const auto on_loaded_window = [](void (*misuse)()) {
-        load_window(main_window_form());
+        load_window(viewer::ui::main_window_form());
         misuse();
     };
     EXPECT_EXIT(on_loaded_window([] {
                     get_unit_property({main_window, 99}, UnitProperty::disabled);
                 }),
                 testing::ExitedWithCode(1), "no such control");
-    EXPECT_EXIT(on_loaded_window([] { get_unit_property(button2, UnitProperty::row_count); }),
-                testing::ExitedWithCode(1), "no row count");
-    EXPECT_EXIT(on_loaded_window([] { grid_focus_row(issue_list_button); }),
+    EXPECT_EXIT(
+        on_loaded_window([] { get_unit_property(viewer::ui::button2, UnitProperty::row_count); }),
+        testing::ExitedWithCode(1), "no row count");
+    EXPECT_EXIT(on_loaded_window([] { grid_focus_row(viewer::ui::issue_list_button); }),
                 testing::ExitedWithCode(1), "not a grid");
 }
 

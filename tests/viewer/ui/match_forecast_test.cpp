@@ -6,6 +6,11 @@
 
 #include <set>
 
+using namespace platform;
+using namespace platform::ui;
+using namespace viewer;
+using namespace viewer::ui;
+
 namespace {
 
 // Row 2 holds an issue of GBK characters, which the form body carries as GBK bytes.
@@ -53,7 +58,7 @@ std::string body_of(const char* issue_utf8) {
 }
 
 const GridCell& forecast_cell(int row, int column) {
-    return *grid_view(forecast_grid).cells().cell(row, column);
+    return *grid_view(viewer::ui::forecast_grid).cells().cell(row, column);
 }
 
 class MatchForecast : public ForecastServiceTest {
@@ -61,8 +66,8 @@ class MatchForecast : public ForecastServiceTest {
     void SetUp() override {
         ForecastServiceTest::SetUp();
         serve_forecast(json_reply(forecast_answer()));
-        load(main_window_form());
-        ASSERT_EQ(get_unit_property(schedule_grid, UnitProperty::row_count), 4);
+        load(viewer::ui::main_window_form());
+        ASSERT_EQ(get_unit_property(viewer::ui::schedule_grid, UnitProperty::row_count), 4);
     }
 
     void serve_forecast(Reply reply) {
@@ -70,13 +75,13 @@ class MatchForecast : public ForecastServiceTest {
     }
 
     static void double_click_row(int row) {
-        GridView& grid = grid_view(schedule_grid);
+        GridView& grid = grid_view(viewer::ui::schedule_grid);
         double_click(grid.viewport(), row_point(grid, row));
     }
 
     /// Rows, a red mark and widths of an earlier load, which every reset must undo or keep.
     static void leave_an_earlier_load() {
-        append_rows(forecast_grid, 2);
+        append_rows(viewer::ui::forecast_grid, 2);
         grid_set_text_color(forecast_grid, 1, 6, 1, 6, 255);
         grid_set_column_width(forecast_grid, 0, 77);
         grid_set_column_width(forecast_grid, 3, 55);
@@ -91,7 +96,7 @@ class MatchForecast : public ForecastServiceTest {
             EXPECT_EQ(forecast_cell(0, column).text, gbk_from_utf8(titles[column]));
             EXPECT_EQ(forecast_cell(0, column).alignment, CellAlignment::centre);
         }
-        GridView& grid = grid_view(forecast_grid);
+        GridView& grid = grid_view(viewer::ui::forecast_grid);
         EXPECT_EQ(grid.columnWidth(1), 100);
         EXPECT_EQ(grid.columnWidth(2), 100);
         EXPECT_EQ(grid.columnWidth(3), 30);
@@ -112,8 +117,9 @@ struct AtSend {
 SendWatch watch_sends(AtSend& seen) {
     return SendWatch([&seen] {
         seen.sent = true;
-        seen.schedule_disabled = get_unit_property(schedule_grid, UnitProperty::disabled) == 1;
-        seen.forecast_rows = get_unit_property(forecast_grid, UnitProperty::row_count);
+        seen.schedule_disabled =
+            get_unit_property(viewer::ui::schedule_grid, UnitProperty::disabled) == 1;
+        seen.forecast_rows = get_unit_property(viewer::ui::forecast_grid, UnitProperty::row_count);
     });
 }
 
@@ -153,9 +159,9 @@ TEST_F(MatchForecast, ResetsTheGridThenAppendsOneColouredRowPerMatch) {
     ASSERT_TRUE(seen.sent);
     EXPECT_TRUE(seen.schedule_disabled);
     EXPECT_EQ(seen.forecast_rows, 1) << "the earlier rows are gone before the request leaves";
-    EXPECT_EQ(get_unit_property(schedule_grid, UnitProperty::disabled), 0);
+    EXPECT_EQ(get_unit_property(viewer::ui::schedule_grid, UnitProperty::disabled), 0);
     expect_reset_header_row();
-    ASSERT_EQ(get_unit_property(forecast_grid, UnitProperty::row_count),
+    ASSERT_EQ(get_unit_property(viewer::ui::forecast_grid, UnitProperty::row_count),
               static_cast<int>(std::size(matches)) + 1);
     for (std::size_t i = 0; i < std::size(matches); ++i) {
         const Match& match = matches[i];
@@ -208,8 +214,8 @@ TEST_F(MatchForecast, AnAnswerWithoutAMatchListLeavesTheHeaderRowAlone) {
 
         EXPECT_EQ(requests().size(), before + 1);
         EXPECT_TRUE(seen.schedule_disabled);
-        EXPECT_EQ(get_unit_property(schedule_grid, UnitProperty::disabled), 0);
-        EXPECT_EQ(get_unit_property(forecast_grid, UnitProperty::row_count), 1);
+        EXPECT_EQ(get_unit_property(viewer::ui::schedule_grid, UnitProperty::disabled), 0);
+        EXPECT_EQ(get_unit_property(viewer::ui::forecast_grid, UnitProperty::row_count), 1);
         expect_reset_header_row();
     }
 }
@@ -217,9 +223,9 @@ TEST_F(MatchForecast, AnAnswerWithoutAMatchListLeavesTheHeaderRowAlone) {
 TEST_F(MatchForecast, ADoubleClickOnTheHeaderRowSendsAndChangesNothing) {
     double_click_row(2);
     const std::size_t before = requests().size();
-    grid_set_column_width(forecast_grid, 1, 120);
+    grid_set_column_width(viewer::ui::forecast_grid, 1, 120);
 
-    GridView& grid = grid_view(schedule_grid);
+    GridView& grid = grid_view(viewer::ui::schedule_grid);
     double_click(grid.horizontalHeader()->viewport(), header_point(grid, 0));
 
     EXPECT_EQ(requests().size(), before);
@@ -238,7 +244,7 @@ TEST_F(MatchForecast, TwoDoubleClicksOnOneIssueSendTwiceAndLeaveItsRowsOnce) {
     const std::vector<RecordedRequest> sent = requests();
     ASSERT_EQ(sent.size(), 3u);
     EXPECT_EQ(sent[1].body, sent[2].body);
-    EXPECT_EQ(get_unit_property(forecast_grid, UnitProperty::row_count),
+    EXPECT_EQ(get_unit_property(viewer::ui::forecast_grid, UnitProperty::row_count),
               static_cast<int>(std::size(matches)) + 1);
 }
 
@@ -251,7 +257,7 @@ TEST_F(MatchForecast, AnotherRowLoadsItsOwnIssue) {
     const std::vector<RecordedRequest> sent = requests();
     ASSERT_EQ(sent.size(), 2u);
     EXPECT_EQ(sent[1].body, "HashCode=21023");
-    EXPECT_EQ(get_unit_property(forecast_grid, UnitProperty::row_count), 2);
+    EXPECT_EQ(get_unit_property(viewer::ui::forecast_grid, UnitProperty::row_count), 2);
     EXPECT_EQ(forecast_cell(1, 0).text, "L1");
 }
 

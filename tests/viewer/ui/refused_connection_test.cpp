@@ -6,6 +6,11 @@
 
 #include <string>
 
+using namespace platform;
+using namespace platform::ui;
+using namespace viewer;
+using namespace viewer::ui;
+
 namespace {
 
 // The viewer reads its settings once per process: the port stays refusing for the whole run.
@@ -29,17 +34,17 @@ TEST_F(RefusedConnection, TheWindowOpensWithTheHeaderRowOfScheduleGridAlone) {
     bool sent = false;
     const SendWatch watch([&sent] { sent = true; });
 
-    load(main_window_form());
+    load(viewer::ui::main_window_form());
 
     EXPECT_TRUE(sent);
     EXPECT_TRUE(window->isVisible());
-    EXPECT_EQ(get_unit_property(schedule_grid, UnitProperty::row_count), 1);
+    EXPECT_EQ(get_unit_property(viewer::ui::schedule_grid, UnitProperty::row_count), 1);
 }
 
 TEST_F(RefusedConnection, AForecastLeavesTheHeaderRowAloneAndEnablesScheduleGridAgain) {
-    load(main_window_form());
-    append_rows(schedule_grid, 2);
-    append_rows(forecast_grid, 3);
+    load(viewer::ui::main_window_form());
+    append_rows(viewer::ui::schedule_grid, 2);
+    append_rows(viewer::ui::forecast_grid, 3);
     bool disabled_at_send = false;
     const SendWatch watch([&disabled_at_send] {
         disabled_at_send = get_unit_property(schedule_grid, UnitProperty::disabled) == 1;
