@@ -71,6 +71,12 @@ Text agent_of(const Text& headers) {
         // first colon is the agent then.
         agent = header_value(headers);
     }
+    // The agent becomes one header line of its own, so it ends at its first line end; the
+    // lines after it would otherwise ride along inside it.
+    const std::size_t line_end = agent.find_first_of("\r\n");
+    if (line_end != Text::npos) {
+        agent = platform::trim_spaces(std::string_view(agent).substr(0, line_end));
+    }
     return agent;
 }
 

@@ -46,21 +46,27 @@ struct HeaderLine {
     }
 };
 
-/// Lines end at LF, with or without CR before it, so that no line handed on holds a line end.
+/// Lines end at CR LF, LF or a lone CR alike, so that no line handed on holds a line end;
+/// empty lines are dropped.
 std::vector<HeaderLine> split_header_text(std::string_view text) {
     std::vector<HeaderLine> lines;
     while (!text.empty()) {
-        auto end = text.find('\n');
-        auto line = text.substr(0, end);
-        if (!line.empty() && line.back() == '\r') {
-            line.remove_suffix(1);
+        const auto end = std::min(text.find_first_of("\r\n"), text.size());
+        if (end > 0) {
+            lines.push_back({std::string(text.substr(0, end))});
         }
-        if (!line.empty()) {
-            lines.push_back({std::string(line)});
-        }
-        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+        text.remove_prefix(std::min(end + 1, text.size()));
     }
     return lines;
+}
+
+/// The agent is one header line: it ends at its first CR or LF.
+std::string agent_line(const char* agent) {
+    if (!agent) {
+        return {};
+    }
+    const std::string_view text(agent);
+    return std::string(text.substr(0, text.find_first_of("\r\n")));
 }
 
 bool has_line(const std::vector<HeaderLine>& lines, std::string_view name) {
@@ -466,7 +472,7 @@ std::size_t CurlRequestLayer::open_handle_count() const {
 InternetHandle CurlRequestLayer::InternetOpenA(const char* agent, std::uint32_t access_type,
                                                const char* proxy, const char*, std::uint32_t) {
     auto handle = std::make_shared<Handle>();
-    handle->settings.agent = agent ? agent : "";
+    handle->settings.agent = agent_line(agent);
     handle->settings.limits = limits_;
     if (access_type == INTERNET_OPEN_TYPE_PROXY && proxy) {
         handle->settings.proxy = parse_proxy_list(proxy);

@@ -26,6 +26,7 @@ class RequestLayer {
     virtual ~RequestLayer() = default;
 
     /// `proxy` and `proxy_bypass` may be null; an `agent` of null sends no User-Agent line.
+    /// The agent ends at its first CR or LF, so that it can never carry another line.
     virtual InternetHandle InternetOpenA(const char* agent, std::uint32_t access_type,
                                          const char* proxy, const char* proxy_bypass,
                                          std::uint32_t flags) = 0;
@@ -38,8 +39,9 @@ class RequestLayer {
                                             const char* object_name, const char* version,
                                             const char* referrer, const char* const* accept_types,
                                             std::uint32_t flags, std::uintptr_t context) = 0;
-    /// Runs the whole transfer; `headers` (CR LF separated lines, may be null) and the body
-    /// (may be null) are sent as given. False when the transfer failed.
+    /// Runs the whole transfer; false when it failed. `headers` (may be null) is cut into lines
+    /// at CR LF, LF and a lone CR alike, empty lines dropped, and each line is sent as given,
+    /// in its order. The body (may be null) is sent as given.
     virtual bool HttpSendRequestA(InternetHandle request, const char* headers,
                                   std::uint32_t headers_length, const void* optional,
                                   std::uint32_t optional_length) = 0;

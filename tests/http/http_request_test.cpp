@@ -369,14 +369,19 @@ TEST(HttpRequestAgent, AgentComesFromTheHeaders) {
         {"no User-Agent line", "Accept: x/y", std::nullopt, std::string(default_user_agent)},
         {"normalised name", "user-agent: Tool/2", true, "Tool/2"},
         {"other case, through the block's first colon", "user-agent: Tool/2", false, "Tool/2"},
-        {"other case, from the block's first colon on", "Accept: x/y\r\nuser-agent: Tool/2", false,
-         "x/y\r\nuser-agent: Tool/2"},
+        {"other case, from the block's first colon to its line end",
+         "Accept: x/y  \r\nuser-agent: Tool/2", false, "x/y"},
         {"inside a longer name", "X-User-Agent: T", std::nullopt, "T"},
         {"inside a longer name, not normalised", "X-User-Agent: T", false, "T"},
         {"a line between others", "Accept: x\r\nUser-Agent:  Tool/3  \r\nX-A: 1", std::nullopt,
          "Tool/3"},
         {"the last line", "Accept: x\r\nUser-Agent: Tool/4", false, "Tool/4"},
         {"only spaces as its value", "User-Agent:   ", std::nullopt, std::nullopt},
+        {"a bare LF ends the value", "User-Agent: Tool/5\nX-B: 2", std::nullopt, "Tool/5"},
+        {"a lone CR ends the value", "User-Agent: Tool/6 \rX-B: 2", std::nullopt, "Tool/6"},
+        {"inside a longer name, a bare LF", "X-User-Agent: T\nX-B: 2", std::nullopt, "T"},
+        {"inside a longer name, no value before the next line", "X-User-Agent:\r\nX-B: 2",
+         std::nullopt, std::nullopt},
     };
     for (const AgentCase& row : cases) {
         SCOPED_TRACE(row.name);

@@ -92,6 +92,38 @@ TEST(HttpRequestWire, CallersLinesArriveInOrderOnceEach) {
     }
 }
 
+struct LineEndRow {
+    const char* name;
+    std::string extra_headers;
+    Lines lines; ///< between Host and the default lines
+};
+
+TEST(HttpRequestWire, LineEndsInTheCallersTextNeverRideInsideALine) {
+    const std::string agent_line = "User-Agent: " + std::string(default_user_agent);
+    const LineEndRow rows[] = {
+        {"an agent of no value before the next line",
+         "X-User-Agent:\r\nX-B: 2",
+         {"X-User-Agent:", "X-B: 2"}},
+        {"an agent ended by a bare LF",
+         "X-User-Agent: T\nX-B: 2",
+         {"User-Agent: T", "X-User-Agent: T", "X-B: 2"}},
+        {"a lone CR inside a line", "X-A: 1\rX-B: 2", {agent_line, "X-A: 1", "X-B: 2"}},
+    };
+    for (const LineEndRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        LoopbackServer server;
+        server.script(Reply::http(200));
+        const std::string url = server.url("/");
+
+        http_request({.url = url, .extra_headers = row.extra_headers});
+
+        Lines lines{"Host: " + server.host_port()};
+        lines.insert(lines.end(), row.lines.begin(), row.lines.end());
+        lines.insert(lines.end(), {"Accept: */*", "Referer: " + url, "Accept-Language: zh-cn"});
+        EXPECT_EQ(server.request(0).raw, request_head("GET / HTTP/1.1", lines));
+    }
+}
+
 TEST(HttpRequestWire, PostBodyArrivesByteForByte) {
     LoopbackServer server;
     server.script(Reply::http(200));

@@ -110,19 +110,30 @@ TEST_F(CurlRequestLayerTest, HeaderLinesGoOutAsGivenInOrderAfterHost) {
                      "X-B: 2", "X-A: 1", "X-A: 2", "X-Empty:", "Accept-Language: zh-cn"}));
 }
 
-TEST_F(CurlRequestLayerTest, AgentBecomesUserAgentUnlessTheHeadersHoldOne) {
+TEST_F(CurlRequestLayerTest, AgentAndHeaderTextGoOutOneLineEach) {
     struct Row {
         const char* name;
         const char* agent;
         std::string headers;
-        Lines user_agents;
+        Lines lines; ///< after Host
     };
     const Row rows[] = {
-        {"agent alone", "Tool/1", "", {"Tool/1"}},
-        {"custom line wins", "Tool/1", "User-Agent: Mine/2", {"Mine/2"}},
+        {"agent alone", "Tool/1", "", {"User-Agent: Tool/1"}},
+        {"custom line wins", "Tool/1", "User-Agent: Mine/2", {"User-Agent: Mine/2"}},
         {"null agent sends none", nullptr, "", {}},
         {"empty agent sends none", "", "", {}},
-        {"null agent with custom line", nullptr, "User-Agent: Mine/2", {"Mine/2"}},
+        {"null agent with custom line", nullptr, "User-Agent: Mine/2", {"User-Agent: Mine/2"}},
+        {"CR LF", "Tool/1", "X-A: 1\r\nX-B: 2", {"User-Agent: Tool/1", "X-A: 1", "X-B: 2"}},
+        {"bare LF", "Tool/1", "X-A: 1\nX-B: 2", {"User-Agent: Tool/1", "X-A: 1", "X-B: 2"}},
+        {"lone CR", "Tool/1", "X-A: 1\rX-B: 2", {"User-Agent: Tool/1", "X-A: 1", "X-B: 2"}},
+        {"mixed ends and empty lines",
+         "Tool/1",
+         "\rX-A: 1\r\r\n\nX-B: 2\n\r",
+         {"User-Agent: Tool/1", "X-A: 1", "X-B: 2"}},
+        {"agent with CR LF", "Tool/1\r\nX-B: 2", "", {"User-Agent: Tool/1"}},
+        {"agent with a bare LF", "Tool/1\nX-B: 2", "", {"User-Agent: Tool/1"}},
+        {"agent with a lone CR", "Tool/1\rX-B: 2", "", {"User-Agent: Tool/1"}},
+        {"agent starting with a line end", "\r\nX-B: 2", "", {}},
     };
     for (std::size_t i = 0; i < std::size(rows); ++i) {
         const Row& row = rows[i];
@@ -132,7 +143,11 @@ TEST_F(CurlRequestLayerTest, AgentBecomesUserAgentUnlessTheHeadersHoldOne) {
         call.agent = row.agent;
         call.headers = row.headers;
         ASSERT_TRUE(perform(layer, call).sent);
-        EXPECT_EQ(server.request(i).header_values("User-Agent"), row.user_agents);
+
+        Lines lines{"Host: " + server.host_port()};
+        lines.insert(lines.end(), row.lines.begin(), row.lines.end());
+        // The raw bytes: a line end inside a line would not show in the lines as recorded.
+        EXPECT_EQ(server.request(i).raw, request_head("GET / HTTP/1.1", lines));
     }
 }
 

@@ -175,6 +175,17 @@ std::optional<std::string> RecordedRequest::header(std::string_view name) const 
     return std::nullopt;
 }
 
+std::string request_head(std::string_view request_line, const std::vector<std::string>& lines) {
+    std::string head(request_line);
+    head += "\r\n";
+    for (const auto& line : lines) {
+        head += line;
+        head += "\r\n";
+    }
+    head += "\r\n";
+    return head;
+}
+
 Reply Reply::http(int status, std::vector<std::string> header_lines, std::string body) {
     std::string bytes = "HTTP/1.1 " + std::to_string(status) + " ";
     bytes += reason_phrase(status);

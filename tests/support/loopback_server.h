@@ -31,6 +31,9 @@ struct RecordedRequest {
     std::optional<std::string> header(std::string_view name) const;
 };
 
+/// The bytes of a request head: `request_line` and each of `lines` ended by CR LF, then CR LF.
+std::string request_head(std::string_view request_line, const std::vector<std::string>& lines);
+
 /// One scripted answer. `pieces` are written one after another, with `pause` between two
 /// pieces; no pieces at all is a server that stays silent on that connection. After the last
 /// piece the connection closes when `close_after` is set, else it waits for the next request.
