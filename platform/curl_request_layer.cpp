@@ -321,8 +321,7 @@ struct Settings {
 bool run_hop(CURL* easy, const Hop& hop, const Settings& settings, Exchange& exchange) {
     exchange.silence_limit = settings.limits.receive_timeout;
     exchange.last_activity = Clock::now();
-    const bool sends_body =
-        hop.verb != "HEAD" && (!hop.body.empty() || hop.verb == "POST" || hop.verb == "PUT");
+    const bool sends_body = !hop.body.empty() || hop.verb == "POST" || hop.verb == "PUT";
     HeaderList headers = curl_header_list(hop.lines, sends_body);
     const std::string& proxy = hop.secure ? settings.proxy.for_https : settings.proxy.for_http;
 
@@ -373,6 +372,70 @@ bool run_hop(CURL* easy, const Hop& hop, const Settings& settings, Exchange& exc
     return result == CURLE_OK || (exchange.block_complete && exchange.status >= 200);
 }
 
+/// Leaves out the lines that describe a body, for a hop that sends none: a Content-Length
+/// line would keep the server waiting for bytes that never come.
+void drop_body_lines(std::vector<HeaderLine>& lines) {
+    std::erase_if(lines, [](const HeaderLine& line) {
+        return equal_ignoring_ascii_case(line.name(), "Content-Length") ||
+               equal_ignoring_ascii_case(line.name(), "Content-Type");
+    });
+}
+
+struct UrlCleanup {
+    void operator()(CURLU* url) const { curl_url_cleanup(url); }
+};
+struct PartCleanup {
+    void operator()(char* part) const { curl_free(part); }
+};
+
+std::optional<std::string> url_part(CURLU* url, CURLUPart which, unsigned int flags = 0) {
+    char* part = nullptr;
+    const CURLUcode result = curl_url_get(url, which, &part, flags);
+    const std::unique_ptr<char, PartCleanup> owned(part);
+    if (result != CURLUE_OK || !part) {
+        return std::nullopt;
+    }
+    return std::string(part);
+}
+
+struct Origin {
+    std::string scheme;
+    std::string host;
+    std::string port; ///< filled in from the scheme when the URL names none
+};
+
+std::optional<Origin> origin_of(const std::string& url) {
+    const std::unique_ptr<CURLU, UrlCleanup> parsed(curl_url());
+    if (!parsed || curl_url_set(parsed.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK) {
+        return std::nullopt;
+    }
+    auto scheme = url_part(parsed.get(), CURLUPART_SCHEME);
+    auto host = url_part(parsed.get(), CURLUPART_HOST);
+    auto port = url_part(parsed.get(), CURLUPART_PORT, CURLU_DEFAULT_PORT);
+    if (!scheme || !host || !port) {
+        return std::nullopt;
+    }
+    return Origin{std::move(*scheme), std::move(*host), std::move(*port)};
+}
+
+/// A URL that curl cannot take apart counts as another origin.
+bool same_origin(const std::string& from, const std::string& to) {
+    const auto a = origin_of(from);
+    const auto b = origin_of(to);
+    return a && b && equal_ignoring_ascii_case(a->scheme, b->scheme) &&
+           equal_ignoring_ascii_case(a->host, b->host) && a->port == b->port;
+}
+
+/// The caller's credentials are meant for the origin they were written for: a hop to another
+/// one carries none of them, as browsers and curl's own redirect following do.
+void drop_credential_lines(std::vector<HeaderLine>& lines) {
+    std::erase_if(lines, [](const HeaderLine& line) {
+        return equal_ignoring_ascii_case(line.name(), "Cookie") ||
+               equal_ignoring_ascii_case(line.name(), "Authorization") ||
+               equal_ignoring_ascii_case(line.name(), "Proxy-Authorization");
+    });
+}
+
 bool is_redirect(int status) {
     return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
 }
@@ -416,10 +479,10 @@ std::optional<Exchange> run_request(Hop hop, const Settings& settings) {
         if (to_get) {
             hop.verb = "GET";
             hop.body = {};
-            std::erase_if(hop.lines, [](const HeaderLine& line) {
-                return equal_ignoring_ascii_case(line.name(), "Content-Length") ||
-                       equal_ignoring_ascii_case(line.name(), "Content-Type");
-            });
+            drop_body_lines(hop.lines);
+        }
+        if (!same_origin(hop.url, location)) {
+            drop_credential_lines(hop.lines);
         }
         hop.url = location;
         hop.secure = next_secure;
@@ -545,7 +608,11 @@ bool CurlRequestLayer::HttpSendRequestA(InternetHandle request, const char* head
                                                                : std::size_t(headers_length);
         hop.lines = split_header_text(std::string_view(headers, length));
     }
-    if (optional && optional_length > 0) {
+    // A HEAD goes out without a body or the lines of one: curl sends a body only under a
+    // custom verb, and would then wait for an answer body that a HEAD answer never has.
+    if (hop.verb == "HEAD") {
+        drop_body_lines(hop.lines);
+    } else if (optional && optional_length > 0) {
         hop.body = std::string_view(static_cast<const char*>(optional), optional_length);
     }
 

@@ -22,7 +22,9 @@ struct CurlLimits {
 /// The referrer, accept types, version (always HTTP/1.1), user name and proxy bypass list of
 /// the calls are not used; the RELOAD and NEED_FILE flags change nothing, as the layer keeps no
 /// cache. As in WinINet, a redirect from https to plain http, one from http to https without
-/// INTERNET_FLAG_IGNORE_REDIRECT_TO_HTTPS, and one hop beyond `max_redirects` fail the send.
+/// INTERNET_FLAG_IGNORE_REDIRECT_TO_HTTPS, and one hop beyond `max_redirects` fail the send. A
+/// 301 or 302 of a POST, and a 303 of any verb but HEAD, turn the next hop into a GET without
+/// the body and its Content-Length and Content-Type lines.
 class CurlRequestLayer : public RequestLayer {
   public:
     explicit CurlRequestLayer(CurlLimits limits = {});

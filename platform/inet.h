@@ -41,7 +41,11 @@ class RequestLayer {
                                             std::uint32_t flags, std::uintptr_t context) = 0;
     /// Runs the whole transfer; false when it failed. `headers` (may be null) is cut into lines
     /// at CR LF, LF and a lone CR alike, empty lines dropped, and each line is sent as given,
-    /// in its order. The body (may be null) is sent as given.
+    /// in its order. The body (may be null) is sent as given, except by a HEAD, which sends
+    /// neither the body nor the header text's Content-Length and Content-Type lines (its
+    /// answer has no body either way). Redirects are followed as WinINet does; a hop to
+    /// another scheme, host or port carries none of the header text's Cookie, Authorization
+    /// and Proxy-Authorization lines, nor do the hops after it.
     virtual bool HttpSendRequestA(InternetHandle request, const char* headers,
                                   std::uint32_t headers_length, const void* optional,
                                   std::uint32_t optional_length) = 0;

@@ -215,6 +215,22 @@ TEST(HttpRequestWire, RedirectIsFollowed) {
     EXPECT_EQ(server.request(1).target(), "/next");
 }
 
+TEST(HttpRequestWire, GivenCookiesStayWithTheirOrigin) {
+    LoopbackServer first;
+    LoopbackServer elsewhere(LoopbackServerOptions{.address = "127.0.0.3"});
+    first.script(Reply::http(302, {"Location: /same"}));
+    first.script(Reply::http(302, {"Location: " + elsewhere.url("/other")}));
+    elsewhere.script(Reply::http(200, {}, "final"));
+    Text cookies = "sid=7";
+
+    const ByteSet body = http_request({.url = first.url("/"), .cookies = &cookies});
+
+    EXPECT_EQ(as_string(body), "final");
+    EXPECT_EQ(first.request(1).header_values("Cookie"), Lines{"sid=7"});
+    EXPECT_EQ(elsewhere.request(0).header_values("Cookie"), Lines{});
+    EXPECT_EQ(elsewhere.request(0).header_values("Accept-Language"), Lines{"zh-cn"});
+}
+
 TEST(HttpRequestWire, RedirectComesBackWithNoRedirect) {
     LoopbackServer server;
     server.script(Reply::http(302, {"Location: /next"}, "moved"));

@@ -196,6 +196,22 @@ TEST_F(CurlRequestLayerTest, VerbsAndBodiesGoOutExactly) {
     }
 }
 
+TEST_F(CurlRequestLayerTest, HeadSendsNeitherBodyNorItsLines) {
+    // Had the Content-Length line gone out, the server would wait for a body and never answer.
+    server.script(Reply::raw("HTTP/1.1 200 OK\r\nContent-Length: 4\r\n\r\n"));
+    Call call = call_to(server);
+    call.verb = "HEAD";
+    call.headers = "Content-Type: text/plain\r\nContent-Length: 3\r\nX-A: 1";
+    call.body = "a=1";
+    Outcome outcome = perform(layer, call);
+    ASSERT_TRUE(outcome.sent);
+    EXPECT_EQ(outcome.body, "");
+    EXPECT_EQ(outcome.headers, "HTTP/1.1 200 OK\r\nContent-Length: 4\r\n\r\n");
+    EXPECT_EQ(server.request(0).raw,
+              request_head("HEAD / HTTP/1.1",
+                           {"Host: " + server.host_port(), "User-Agent: Tool/1", "X-A: 1"}));
+}
+
 TEST_F(CurlRequestLayerTest, ReadsHandOutPiecesOfTheSizeAsked) {
     std::string body(2500, 'x');
     for (std::size_t i = 0; i < body.size(); ++i) {
@@ -330,6 +346,57 @@ TEST_F(CurlRequestLayerTest, RedirectThatTurnsPostIntoGetDropsTheBody) {
         EXPECT_EQ(next.header("Content-Type").has_value(), row.body_carried);
         EXPECT_EQ(next.body, row.body_carried ? "a=1&b=2" : "");
     }
+}
+
+TEST_F(CurlRequestLayerTest, RedirectToAnotherOriginCarriesNoCredentials) {
+    const std::string credentials = "cookie: a=1\r\nAuthorization: Basic eDp5\r\n"
+                                    "X-Keep: 1\r\nProxy-Authorization: Basic cDpx";
+    const Lines kept = {"cookie: a=1", "Authorization: Basic eDp5", "X-Keep: 1",
+                        "Proxy-Authorization: Basic cDpx"};
+    LoopbackServer other_address(LoopbackServerOptions{.address = "127.0.0.3"});
+    LoopbackServer other_port;
+    struct Row {
+        const char* name;
+        std::string location;
+        LoopbackServer& target;
+        Lines lines; ///< after Host and User-Agent
+    };
+    const Row rows[] = {
+        {"a path of the same origin", "/next", server, kept},
+        {"the same origin written whole", server.url("/next"), server, kept},
+        {"another address", other_address.url("/next"), other_address, {"X-Keep: 1"}},
+        {"another port", other_port.url("/next"), other_port, {"X-Keep: 1"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        server.script(Reply::http(302, {"Location: " + row.location}));
+        row.target.script(Reply::http(200, {}, "final"));
+        Call call = call_to(server);
+        call.headers = credentials;
+        Outcome outcome = perform(layer, call);
+        ASSERT_TRUE(outcome.sent);
+        EXPECT_EQ(outcome.body, "final");
+
+        Lines lines{"Host: " + row.target.host_port(), "User-Agent: Tool/1"};
+        lines.insert(lines.end(), row.lines.begin(), row.lines.end());
+        // The hop is the last request its target recorded.
+        EXPECT_EQ(row.target.requests().back().header_lines, lines);
+    }
+}
+
+TEST_F(CurlRequestLayerTest, CredentialsDroppedOnceStayDropped) {
+    LoopbackServer other(LoopbackServerOptions{.address = "127.0.0.3"});
+    server.script(Reply::http(302, {"Location: " + other.url("/away")}));
+    other.script(Reply::http(302, {"Location: " + server.url("/back")}));
+    server.script(Reply::http(200, {}, "final"));
+    Call call = call_to(server);
+    call.headers = "Cookie: a=1\r\nX-Keep: 1";
+    ASSERT_EQ(perform(layer, call).body, "final");
+
+    RecordedRequest back = server.request(1);
+    EXPECT_EQ(back.target(), "/back");
+    EXPECT_EQ(back.header_lines,
+              (Lines{"Host: " + server.host_port(), "User-Agent: Tool/1", "X-Keep: 1"}));
 }
 
 TEST_F(CurlRequestLayerTest, PlainRequestFollowsToHttpsOnlyWithTheFlag) {
