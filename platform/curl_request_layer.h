@@ -24,7 +24,8 @@ struct CurlLimits {
 /// cache. As in WinINet, a redirect from https to plain http, one from http to https without
 /// INTERNET_FLAG_IGNORE_REDIRECT_TO_HTTPS, and one hop beyond `max_redirects` fail the send. A
 /// 301 or 302 of a POST, and a 303 of any verb but HEAD, turn the next hop into a GET without
-/// the body and its Content-Length and Content-Type lines.
+/// the body and its Content-Length and Content-Type lines. libcurl takes no response head line
+/// over 100 kB and no head over 300 kB in all: such an answer fails the send, its body lost.
 class CurlRequestLayer : public RequestLayer {
   public:
     explicit CurlRequestLayer(CurlLimits limits = {});

@@ -92,6 +92,33 @@ TEST(HttpRequestWire, CallersLinesArriveInOrderOnceEach) {
     }
 }
 
+TEST(HttpRequestWire, WholeHeadOfAPostWithCookies) {
+    LoopbackServer server;
+    server.script(Reply::http(200, {}, "ok"));
+    const std::string url = server.url("/form?k=1");
+    Text cookies = "sid=7; lang=en";
+
+    const ByteSet body = http_request({.url = url,
+                                       .method = method_post,
+                                       .body_text = "a=1&b=2",
+                                       .cookies = &cookies,
+                                       .extra_headers = "x-trace: 9\r\n"});
+
+    EXPECT_EQ(as_string(body), "ok");
+    const Lines lines = {
+        "Host: " + server.host_port(),
+        "User-Agent: " + std::string(default_user_agent),
+        "X-Trace: 9",
+        "Accept: */*",
+        "Referer: " + url,
+        "Accept-Language: zh-cn",
+        "Content-Type: application/x-www-form-urlencoded",
+        "Cookie: sid=7; lang=en",
+        "Content-Length: 7",
+    };
+    EXPECT_EQ(server.request(0).raw, request_head("POST /form?k=1 HTTP/1.1", lines) + "a=1&b=2");
+}
+
 struct LineEndRow {
     const char* name;
     std::string extra_headers;
@@ -124,17 +151,38 @@ TEST(HttpRequestWire, LineEndsInTheCallersTextNeverRideInsideALine) {
     }
 }
 
-TEST(HttpRequestWire, PostBodyArrivesByteForByte) {
-    LoopbackServer server;
-    server.script(Reply::http(200));
-    const std::string body = patterned(3000);
-    ByteSet body_bytes(body.begin(), body.end());
+struct LargeBodyRow {
+    const char* name;
+    int method;
+    std::size_t size;
+    Lines content_type;
+};
 
-    http_request({.url = server.url("/form"), .method = method_post, .body_bytes = &body_bytes});
+TEST(HttpRequestWire, BodiesArriveByteForByteWithoutWaitingForAContinue) {
+    const LargeBodyRow rows[] = {
+        {"a POST form", method_post, 3000, {"application/x-www-form-urlencoded"}},
+        {"a POST over 1 MiB",
+         method_post,
+         (std::size_t{1} << 20) + 1,
+         {"application/x-www-form-urlencoded"}},
+        {"a PUT over 1 MiB", method_put, std::size_t{3} << 19, {}},
+    };
+    for (const LargeBodyRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        LoopbackServer server;
+        server.script(Reply::http(200));
+        const std::string body = patterned(row.size);
+        ByteSet body_bytes(body.begin(), body.end());
 
-    const RecordedRequest request = server.request(0);
-    EXPECT_EQ(request.body, body);
-    EXPECT_EQ(request.header_values("Content-Type"), Lines{"application/x-www-form-urlencoded"});
+        http_request({.url = server.url("/form"), .method = row.method, .body_bytes = &body_bytes});
+
+        const RecordedRequest request = server.request(0);
+        EXPECT_TRUE(request.body == body) << request.body.size() << " bytes arrived";
+        EXPECT_EQ(request.header_values("Content-Type"), row.content_type);
+        // curl would otherwise hold a body over 1 MiB back for a second, waiting for a 100.
+        EXPECT_EQ(request.header_values("Expect"), Lines{});
+        EXPECT_EQ(request.header_values("Content-Length"), Lines{std::to_string(row.size)});
+    }
 }
 
 TEST(HttpRequestWire, BodiesComeBackWhole) {

@@ -159,6 +159,7 @@ TEST_F(CurlRequestLayerTest, VerbsAndBodiesGoOutExactly) {
         Lines expected_lines; ///< after Host and User-Agent
     };
     const std::string binary("a\0b\xFF\r\n", 6);
+    const std::string large_body((1 << 20) + 512 * 1024, 'b');
     const Row rows[] = {
         {"GET", "", "", {}},
         {"POST", "", "a=1&b=2", {"Content-Length: 7"}},
@@ -169,9 +170,14 @@ TEST_F(CurlRequestLayerTest, VerbsAndBodiesGoOutExactly) {
         {"POST", "", "", {"Content-Length: 0"}},
         {"PUT", "", "a=1", {"Content-Length: 3"}},
         {"DELETE", "", "", {}},
+        {"DELETE", "", "id=7", {"Content-Length: 4"}},
         {"OPTIONS", "", "", {}},
+        {"OPTIONS", "", "q=1", {"Content-Length: 3"}},
         {"post", "", "x", {"Content-Length: 1"}},
         {"HEAD", "", "", {}},
+        // Past curl's 1 MiB threshold: no Expect line, so no wait for a 100 before the body.
+        {"POST", "", large_body, {"Content-Length: " + std::to_string(large_body.size())}},
+        {"PUT", "", large_body, {"Content-Length: " + std::to_string(large_body.size())}},
     };
     for (std::size_t i = 0; i < std::size(rows); ++i) {
         const Row& row = rows[i];
@@ -192,7 +198,7 @@ TEST_F(CurlRequestLayerTest, VerbsAndBodiesGoOutExactly) {
         Lines expected{"Host: " + server.host_port(), "User-Agent: Tool/1"};
         expected.insert(expected.end(), row.expected_lines.begin(), row.expected_lines.end());
         EXPECT_EQ(request.header_lines, expected);
-        EXPECT_EQ(request.body, row.body);
+        EXPECT_TRUE(request.body == row.body) << request.body.size() << " bytes arrived";
     }
 }
 
@@ -540,6 +546,9 @@ TEST_F(CurlRequestLayerTest, FailedSendLeavesNoBodyAndNoHeaders) {
         {"silent server", Reply::silence(), "", 0},
         {"closed without answer", closes, "", 0},
         {"not HTTP", not_http, "", 0},
+        // curl takes no head line over 100 kB, and gives no way to raise that.
+        {"a head line over curl's limit",
+         Reply::http(200, {"X-Long: " + std::string(200 * 1024, 'l')}, "body"), "", 0},
     };
     CurlRequestLayer short_layer(CurlLimits{.receive_timeout = 300ms});
     for (const Row& row : rows) {
