@@ -1,6 +1,7 @@
 #include "http/gzip_inflation.h"
 #include "platform/gzip_decoder.h"
 #include "tests/support/gzip_data.h"
+#include "tests/support/seam_swap.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -155,12 +156,7 @@ class ScriptedDecoder final : public GzipDecoder {
     std::size_t next_ = 0;
 };
 
-class ScriptedGzipDecompress : public testing::Test {
-  protected:
-    void TearDown() override { set_gzip_decoder(nullptr); }
-};
-
-TEST_F(ScriptedGzipDecompress, SlicesAndResultFollowTheDecodersCounts) {
+TEST(ScriptedGzipDecompress, SlicesAndResultFollowTheDecodersCounts) {
     struct Slice {
         std::size_t start;
         std::size_t length;
@@ -200,7 +196,7 @@ TEST_F(ScriptedGzipDecompress, SlicesAndResultFollowTheDecodersCounts) {
     for (const auto& row : cases) {
         SCOPED_TRACE(row.name);
         ScriptedDecoder decoder(row.script);
-        set_gzip_decoder(&decoder);
+        const GzipDecoderSwap swap(decoder);
         const ByteSet input = numbered_bytes(row.input_size);
 
         EXPECT_EQ(gzip_decompress(input), bytes_of(row.result));
@@ -214,9 +210,9 @@ TEST_F(ScriptedGzipDecompress, SlicesAndResultFollowTheDecodersCounts) {
     }
 }
 
-TEST_F(ScriptedGzipDecompress, EveryCallHasItsOwnContextFromCreateToDestroy) {
+TEST(ScriptedGzipDecompress, EveryCallHasItsOwnContextFromCreateToDestroy) {
     ScriptedDecoder decoder({{4, "ab"}, {0, "", 1}, {0, "", -1}});
-    set_gzip_decoder(&decoder);
+    const GzipDecoderSwap swap(decoder);
 
     gzip_decompress(bytes_of("abcd"));
     gzip_decompress(bytes_of("efgh"));

@@ -2,6 +2,7 @@
 #include "platform/curl_request_layer.h"
 #include "tests/support/loopback_server.h"
 #include "tests/support/refused_port.h"
+#include "tests/support/seam_swap.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -59,15 +60,12 @@ void expect_send_failed(const Outcome& outcome) {
 /// The libcurl layer with limits short enough for a test, in place of the default one.
 class HttpRequestFaults : public ::testing::Test {
   protected:
-    void SetUp() override { set_request_layer(&layer); }
-    void TearDown() override {
-        set_request_layer(nullptr);
-        EXPECT_EQ(layer.open_handle_count(), 0u);
-    }
+    void TearDown() override { EXPECT_EQ(layer.open_handle_count(), 0u); }
 
     static constexpr int max_redirects = 3;
     CurlRequestLayer layer{CurlLimits{
         .connect_timeout = 2s, .receive_timeout = 300ms, .max_redirects = max_redirects}};
+    RequestLayerSwap swap{layer};
 };
 
 struct AnswerRow {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/datetime.h"
+#include "tests/support/seam_swap.h"
 
 #include <chrono>
 #include <cstdint>
@@ -13,15 +14,12 @@
 /// Stands in for the system clock from construction to destruction.
 class FixedClock final : public platform::Clock {
   public:
-    explicit FixedClock(std::chrono::system_clock::time_point at) : at_(at) {
-        platform::set_clock(this);
-    }
+    explicit FixedClock(std::chrono::system_clock::time_point at) : at_(at), swap_(*this) {}
     /// `unix_milliseconds` after 1970-01-01 00:00:00 UTC.
     explicit FixedClock(std::int64_t unix_milliseconds)
         : FixedClock(
               std::chrono::system_clock::time_point{std::chrono::milliseconds{unix_milliseconds}}) {
     }
-    ~FixedClock() override { platform::set_clock(nullptr); }
     FixedClock(const FixedClock&) = delete;
     FixedClock& operator=(const FixedClock&) = delete;
 
@@ -29,6 +27,7 @@ class FixedClock final : public platform::Clock {
 
   private:
     std::chrono::system_clock::time_point at_;
+    ClockSwap swap_;
 };
 
 /// Sets TZ (a POSIX zone such as "CST-8") for its lifetime, then puts the old value back.

@@ -13,14 +13,6 @@ PassedString passed(const char* text) {
 
 } // namespace
 
-RecordingLayer::RecordingLayer() {
-    set_request_layer(this);
-}
-
-RecordingLayer::~RecordingLayer() {
-    set_request_layer(nullptr);
-}
-
 InternetHandle RecordingLayer::InternetOpenA(const char* agent, std::uint32_t access_type,
                                              const char* proxy, const char* proxy_bypass,
                                              std::uint32_t flags) {

@@ -4,6 +4,7 @@
 
 #include "platform/inet.h"
 #include "platform/types.h"
+#include "tests/support/seam_swap.h"
 
 #include <cstdint>
 #include <optional>
@@ -80,17 +81,14 @@ struct LayerScript {
     std::uint32_t largest_piece = UINT32_MAX;
 };
 
-/// Puts itself in place of the libcurl layer for its lifetime.
+/// Puts itself in place of the current layer for its lifetime.
 class RecordingLayer final : public platform::RequestLayer {
   public:
     static constexpr platform::InternetHandle internet_handle = 0x11;
     static constexpr platform::InternetHandle connect_handle = 0x22;
     static constexpr platform::InternetHandle request_handle = 0x33;
 
-    RecordingLayer();
-    RecordingLayer(const RecordingLayer&) = delete;
-    RecordingLayer& operator=(const RecordingLayer&) = delete;
-    ~RecordingLayer() override;
+    RecordingLayer() = default;
 
     LayerScript script;
 
@@ -127,4 +125,5 @@ class RecordingLayer final : public platform::RequestLayer {
   private:
     bool sent_ = false;
     std::size_t read_at_ = 0;
+    RequestLayerSwap swap_{*this};
 };

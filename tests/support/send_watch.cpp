@@ -5,13 +5,7 @@
 using namespace platform;
 
 SendWatch::SendWatch(std::function<void()> at_send)
-    : inner_(request_layer()), at_send_(std::move(at_send)) {
-    set_request_layer(this);
-}
-
-SendWatch::~SendWatch() {
-    set_request_layer(nullptr);
-}
+    : swap_(*this), inner_(swap_.previous()), at_send_(std::move(at_send)) {}
 
 InternetHandle SendWatch::InternetOpenA(const char* agent, std::uint32_t access_type,
                                         const char* proxy, const char* proxy_bypass,

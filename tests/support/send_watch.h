@@ -3,15 +3,15 @@
 #pragma once
 
 #include "platform/inet.h"
+#include "tests/support/seam_swap.h"
 
 #include <functional>
 
-/// Puts itself in place of the current layer on construction; puts the libcurl layer back on
+/// Puts itself in place of the current layer on construction; puts that layer back on
 /// destruction.
 class SendWatch final : public platform::RequestLayer {
   public:
     explicit SendWatch(std::function<void()> at_send);
-    ~SendWatch() override;
     SendWatch(const SendWatch&) = delete;
     SendWatch& operator=(const SendWatch&) = delete;
 
@@ -37,6 +37,7 @@ class SendWatch final : public platform::RequestLayer {
     bool InternetCloseHandle(platform::InternetHandle handle) override;
 
   private:
+    RequestLayerSwap swap_;
     platform::RequestLayer& inner_;
     std::function<void()> at_send_;
 };

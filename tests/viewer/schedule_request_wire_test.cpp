@@ -1,6 +1,7 @@
 #include "platform/gzip_decoder.h"
 #include "tests/support/gzip_data.h"
 #include "tests/support/loopback_server.h"
+#include "tests/support/seam_swap.h"
 #include "viewer/schedule_request.h"
 
 #include <gtest/gtest.h>
@@ -15,32 +16,30 @@ namespace {
 // The zlib decoder with a record of the bytes it was handed and the bytes it made.
 class RecordingDecoder final : public GzipDecoder {
   public:
-    RecordingDecoder() : zlib_(gzip_decoder()) { set_gzip_decoder(this); }
-    ~RecordingDecoder() override { set_gzip_decoder(nullptr); }
-    RecordingDecoder(const RecordingDecoder&) = delete;
-    RecordingDecoder& operator=(const RecordingDecoder&) = delete;
+    RecordingDecoder() = default;
 
-    int InitDecompression() override { return zlib_.InitDecompression(); }
+    int InitDecompression() override { return inner_.InitDecompression(); }
     int CreateDecompression(DecompressionContext* context, int flags) override {
-        return zlib_.CreateDecompression(context, flags);
+        return inner_.CreateDecompression(context, flags);
     }
     int Decompress(DecompressionContext context, const std::uint8_t* input, int input_size,
                    std::uint8_t* output, int output_size, int* consumed, int* produced) override {
         const int code =
-            zlib_.Decompress(context, input, input_size, output, output_size, consumed, produced);
+            inner_.Decompress(context, input, input_size, output, output_size, consumed, produced);
         fed.insert(fed.end(), input, input + *consumed);
         made.insert(made.end(), output, output + *produced);
         return code;
     }
     int DestroyDecompression(DecompressionContext context) override {
-        return zlib_.DestroyDecompression(context);
+        return inner_.DestroyDecompression(context);
     }
 
     ByteSet fed;
     ByteSet made;
 
   private:
-    GzipDecoder& zlib_;
+    GzipDecoderSwap swap_{*this};
+    GzipDecoder& inner_ = swap_.previous();
 };
 
 TEST(OnButton2Click, FetchesTheFixedDatesScheduleAndInflatesIt) {

@@ -5,6 +5,7 @@
 #include "platform/curl_request_layer.h"
 #include "platform/inet.h"
 #include "tests/support/gzip_data.h"
+#include "tests/support/seam_swap.h"
 #include "tests/viewer/ui/forecast_service_fixture.h"
 #include "viewer/answer_cutting.h"
 
@@ -29,15 +30,11 @@ using namespace std::string_literals;
 class ImpatientLayer {
   public:
     explicit ImpatientLayer(std::chrono::milliseconds receive_timeout)
-        : layer_(CurlLimits{.receive_timeout = receive_timeout}) {
-        set_request_layer(&layer_);
-    }
-    ~ImpatientLayer() { set_request_layer(nullptr); }
-    ImpatientLayer(const ImpatientLayer&) = delete;
-    ImpatientLayer& operator=(const ImpatientLayer&) = delete;
+        : layer_(CurlLimits{.receive_timeout = receive_timeout}) {}
 
   private:
     CurlRequestLayer layer_;
+    RequestLayerSwap swap_{layer_};
 };
 
 // An issue as the service writes it, in UTF-8.
