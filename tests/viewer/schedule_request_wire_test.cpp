@@ -3,9 +3,13 @@
 #include "tests/support/loopback_server.h"
 #include "tests/support/seam_swap.h"
 #include "viewer/schedule_request.h"
+#include "viewer/settings.h"
 
 #include <gtest/gtest.h>
+#include <memory>
 #include <string>
+#include <system_error>
+#include <unistd.h>
 #include <vector>
 
 using namespace platform;
@@ -42,9 +46,33 @@ class RecordingDecoder final : public GzipDecoder {
     GzipDecoder& inner_ = swap_.previous();
 };
 
+// A schedule service on the port that the request always names, at a loopback address of this
+// run's own (made from the process id, the next one when it is taken), so that runs side by
+// side and a demo's service on the default host never meet. Named in SCHEDULE_SERVICE_HOST.
+std::unique_ptr<LoopbackServer> own_schedule_service() {
+    const auto pid = static_cast<unsigned>(getpid());
+    for (unsigned attempt = 0; attempt < 100; ++attempt) {
+        const unsigned n = pid + attempt * 40009;
+        const std::string address = "127." + std::to_string(1 + n / 65536 % 254) + "." +
+                                    std::to_string(n / 256 % 256) + "." +
+                                    std::to_string(1 + n % 254);
+        try {
+            auto server = std::make_unique<LoopbackServer>(
+                LoopbackServerOptions{.address = address, .port = 8073});
+            setenv("SCHEDULE_SERVICE_HOST", address.c_str(), 1);
+            return server;
+        } catch (const std::system_error&) {
+        }
+    }
+    return nullptr;
+}
+
 TEST(OnButton2Click, FetchesTheFixedDatesScheduleAndInflatesIt) {
-    // The schedule service's default host, on the port that the request always names.
-    LoopbackServer server({.address = "127.0.0.2", .port = 8073});
+    const std::unique_ptr<LoopbackServer> service = own_schedule_service();
+    ASSERT_NE(service, nullptr) << "no loopback address was free on port 8073";
+    LoopbackServer& server = *service;
+    ASSERT_EQ(settings().schedule_service_host, server.address())
+        << "the settings were read before the service was named";
     const std::string schedule = "{\"ScheduleList\":[{\"Home\":\"\xe4\xb8\xbb\xe9\x98\x9f\"}]}";
     const ByteSet plain(schedule.begin(), schedule.end());
     const ByteSet compressed = gzip_member(plain);
@@ -63,7 +91,7 @@ TEST(OnButton2Click, FetchesTheFixedDatesScheduleAndInflatesIt) {
               "&av=8.8.1&tz=28800&from=1&ballkind=1&version=12&an=android&appfrom=1 HTTP/1.1");
     // The browser block without its Content-Length line; completion adds nothing to it.
     const std::vector<std::string> expected_lines = {
-        "Host: 127.0.0.2:8073",
+        "Host: " + server.address() + ":8073",
         "Connection: keep-alive",
         "Accept: text/plain, */*; q=0.01",
         "User-Agent: Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like "
