@@ -1,18 +1,12 @@
 #include "platform/curl_request_layer.h"
 #include "tests/support/loopback_server.h"
 #include "tests/support/refused_port.h"
+#include "tests/support/tls_server.h"
 
 #include <cstdlib>
-#include <filesystem>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 using namespace platform;
-
-extern char** environ;
 
 namespace {
 
@@ -593,78 +587,9 @@ TEST_F(CurlRequestLayerTest, BodyCutShortHandsOutWhatArrived) {
     }
 }
 
-/// `openssl s_server` with a self-signed certificate made for the test.
-class SelfSignedTlsServer {
-  public:
-    SelfSignedTlsServer() {
-        char dir_template[] = "/tmp/tls_test_XXXXXX";
-        dir_ = mkdtemp(dir_template);
-        std::string key = dir_ / "key.pem";
-        std::string cert = dir_ / "cert.pem";
-        std::string make = "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 "
-                           "-nodes -subj /CN=127.0.0.1 -days 1 -keyout " +
-                           key + " -out " + cert + " 2>/dev/null";
-        if (std::system(make.c_str()) != 0) {
-            throw std::runtime_error("openssl req failed");
-        }
-        int out[2];
-        if (pipe(out) != 0) {
-            throw std::runtime_error("pipe failed");
-        }
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-        posix_spawn_file_actions_addclose(&actions, out[0]);
-        std::vector<std::string> args{"openssl", "s_server", "-key",        key,   "-cert",
-                                      cert,      "-accept",  "127.0.0.1:0", "-www"};
-        std::vector<char*> argv;
-        for (auto& arg : args) {
-            argv.push_back(arg.data());
-        }
-        argv.push_back(nullptr);
-        int spawned = posix_spawnp(&pid_, "openssl", &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        close(out[1]);
-        if (spawned != 0) {
-            close(out[0]);
-            throw std::runtime_error("openssl s_server did not start");
-        }
-        // The server names its port in its "ACCEPT host:port" line once it listens.
-        output_ = out[0];
-        std::string line;
-        while (!line.starts_with("ACCEPT")) {
-            line.clear();
-            char c = 0;
-            while (read(output_, &c, 1) == 1 && c != '\n') {
-                line += c;
-            }
-            if (c != '\n') {
-                break;
-            }
-        }
-        auto colon = line.rfind(':');
-        port_ = colon == std::string::npos ? 0 : std::atoi(line.c_str() + colon + 1);
-    }
-    ~SelfSignedTlsServer() {
-        kill(pid_, SIGTERM);
-        waitpid(pid_, nullptr, 0);
-        close(output_);
-        std::filesystem::remove_all(dir_);
-    }
-    SelfSignedTlsServer(const SelfSignedTlsServer&) = delete;
-    SelfSignedTlsServer& operator=(const SelfSignedTlsServer&) = delete;
-    int port() const { return port_; }
-
-  private:
-    std::filesystem::path dir_;
-    pid_t pid_ = 0;
-    int output_ = -1;
-    int port_ = 0;
-};
-
 TEST_F(CurlRequestLayerTest, CertificateThatFailsVerificationFailsTheSend) {
     SelfSignedTlsServer tls;
-    ASSERT_NE(tls.port(), 0);
+    ASSERT_NE(tls.port(), 0) << "openssl s_server did not start";
     Call call;
     call.port = tls.port();
     call.flags = INTERNET_FLAG_RELOAD | INTERNET_FLAG_NEED_FILE | INTERNET_FLAG_SECURE;
