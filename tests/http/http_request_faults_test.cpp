@@ -163,15 +163,21 @@ std::string answer_with_head_of(std::size_t size) {
     return start + std::string(size - start.size() - end.size(), 'p') + end + "body";
 }
 
-// The buffer of 5000 bytes holds the head and the zero byte after it.
+// The buffer of 5000 bytes holds the head and the zero byte after it; a head that does not fit
+// gives 5000 spaces and no received cookies.
 TEST_F(HttpRequestFaults, HeadFitsTheBufferUpToOneByteBelowItsSize) {
     struct Row {
+        const char* name;
         std::size_t head_size;
         bool fits;
     };
-    const Row rows[] = {{4998, true}, {4999, true}, {5000, false}, {5001, false}};
+    const Row rows[] = {
+        {"4998 bytes fit", 4998, true},     {"4999 bytes and the zero byte fit", 4999, true},
+        {"5000 bytes do not", 5000, false}, {"5001 bytes do not", 5001, false},
+        {"far too many", 20000, false},
+    };
     for (const Row& row : rows) {
-        SCOPED_TRACE(row.head_size);
+        SCOPED_TRACE(row.name);
         LoopbackServer server;
         const std::string answer = answer_with_head_of(row.head_size);
         server.script(Reply::raw(answer));

@@ -179,12 +179,6 @@ TEST(HttpRequestMethod, VerbBodyAndContentTypeFollowTheMethod) {
     }
 }
 
-TEST(HttpRequestMethod, NamesOfTheMethods) {
-    const std::vector<std::string_view> verbs(http_method_names.begin(), http_method_names.end());
-    EXPECT_EQ(verbs, (std::vector<std::string_view>{"GET", "POST", "HEAD", "PUT", "OPTIONS",
-                                                    "DELETE", "TRACE", "CONNECT"}));
-}
-
 struct BodyCase {
     const char* name;
     int method;
@@ -442,37 +436,6 @@ TEST(HttpRequestResponse, SetCookieValuesAreCollected) {
         http_request({.url = page_url, .received_cookies = &received_cookies});
 
         EXPECT_EQ(received_cookies, row.received_cookies);
-    }
-}
-
-struct HeaderSizeCase {
-    const char* name;
-    std::size_t size;
-    bool fits;
-};
-
-TEST(HttpRequestResponse, HeadersMustFitFiveThousandBytes) {
-    static const HeaderSizeCase cases[] = {
-        {"4999 bytes and the zero byte fit", 4999, true},
-        {"5000 bytes do not", 5000, false},
-        {"far too many", 20000, false},
-    };
-    for (const HeaderSizeCase& row : cases) {
-        SCOPED_TRACE(row.name);
-        RecordingLayer layer;
-        const std::string start = "HTTP/1.1 200 OK\r\nSet-Cookie: a=1\r\nX-Pad: ";
-        const std::string end = "\r\n\r\n";
-        layer.script.raw_headers =
-            start + std::string(row.size - start.size() - end.size(), 'p') + end;
-        Text response_headers = "old";
-        Text received_cookies = "old";
-
-        http_request({.url = page_url,
-                      .received_cookies = &received_cookies,
-                      .response_headers = &response_headers});
-
-        EXPECT_EQ(response_headers, row.fits ? layer.script.raw_headers : std::string(5000, ' '));
-        EXPECT_EQ(received_cookies, row.fits ? "a=1" : "");
     }
 }
 

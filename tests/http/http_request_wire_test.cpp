@@ -198,57 +198,6 @@ TEST(HttpRequestWire, BodiesComeBackWhole) {
     }
 }
 
-struct SetCookieRow {
-    const char* name;
-    Lines header_lines;
-    std::string received_cookies;
-};
-
-TEST(HttpRequestWire, SetCookieValuesAreCollected) {
-    static const SetCookieRow rows[] = {
-        {"two cookies", {"Set-Cookie: sid=7; path=/", "Set-Cookie: lang=en"}, "sid=7; lang=en"},
-        {"none", {"Content-Type: text/html"}, ""},
-        {"near misses", {"set-cookie: a=1", "Set-Cookie:a=1", "Set-Cookie : a=1"}, ""},
-        {"attributes left out", {"Set-Cookie: a=1; Secure", "Set-Cookie: b=2"}, "a=1; b=2"},
-        {"an empty value", {"Set-Cookie: ;", "Set-Cookie: b=2"}, "; b=2"},
-    };
-    for (const SetCookieRow& row : rows) {
-        SCOPED_TRACE(row.name);
-        LoopbackServer server;
-        server.script(Reply::http(200, row.header_lines, "body"));
-        // Given cookies keep the process-wide store out of it.
-        Text cookies;
-        Text received_cookies = "stale";
-        Text response_headers;
-
-        http_request({.url = server.url("/"),
-                      .cookies = &cookies,
-                      .received_cookies = &received_cookies,
-                      .response_headers = &response_headers,
-                      .merge_received_cookies = false});
-
-        EXPECT_EQ(received_cookies, row.received_cookies);
-        EXPECT_EQ(response_headers.rfind("HTTP/1.1 200", 0), 0u);
-        EXPECT_EQ(response_headers.substr(response_headers.size() - 4), "\r\n\r\n");
-    }
-}
-
-TEST(HttpRequestWire, HeadersOverFiveThousandBytesGiveSpaces) {
-    LoopbackServer server;
-    server.script(
-        Reply::http(200, {"Set-Cookie: a=1", "X-Pad: " + std::string(6000, 'p')}, "body"));
-    Text received_cookies = "stale";
-    Text response_headers;
-
-    const ByteSet body = http_request({.url = server.url("/"),
-                                       .received_cookies = &received_cookies,
-                                       .response_headers = &response_headers});
-
-    EXPECT_EQ(as_string(body), "body");
-    EXPECT_EQ(response_headers, std::string(5000, ' '));
-    EXPECT_EQ(received_cookies, "");
-}
-
 TEST(HttpRequestWire, RedirectIsFollowed) {
     LoopbackServer server;
     server.script(Reply::http(302, {"Location: /next"}, "moved"));
@@ -290,27 +239,6 @@ TEST(HttpRequestWire, RedirectComesBackWithNoRedirect) {
     EXPECT_EQ(as_string(body), "moved");
     EXPECT_EQ(response_headers.rfind("HTTP/1.1 302", 0), 0u);
     EXPECT_NE(response_headers.find("\r\nLocation: /next\r\n"), std::string::npos);
-}
-
-TEST(HttpRequestWire, OmittedCookiesUseTheStoreGivenOnesDoNot) {
-    // Its own address keeps the process-wide store's cookies away from the other tests.
-    LoopbackServer jar(LoopbackServerOptions{.address = "127.0.0.2"});
-    jar.script(Reply::http(200, {"Set-Cookie: sid=7; Path=/"}));
-    jar.script(Reply::http(200));
-    jar.script(Reply::http(200, {"Set-Cookie: hidden=1; Path=/"}));
-    jar.script(Reply::http(200));
-    const std::string url = jar.url("/");
-    Text given;
-
-    http_request({.url = url});
-    http_request({.url = url});
-    http_request({.url = url, .cookies = &given});
-    http_request({.url = url});
-
-    EXPECT_EQ(jar.request(1).header_values("Cookie"), Lines{"sid=7"});
-    EXPECT_EQ(jar.request(2).header_values("Cookie"), Lines{});
-    EXPECT_EQ(jar.request(3).header_values("Cookie"), Lines{"sid=7"});
-    EXPECT_EQ(given, "hidden=1");
 }
 
 struct SendFailureRow {

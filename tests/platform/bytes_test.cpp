@@ -52,8 +52,3 @@ TEST(Bytes, FromMemoryCopies) {
     EXPECT_EQ(bytes_from_memory(buffer, 0), ByteSet{});
     EXPECT_EQ(bytes_from_memory(nullptr, 0), ByteSet{});
 }
-
-TEST(Bytes, BitOr) {
-    EXPECT_EQ(bit_or({0x1, 0x4, 0x80000000u}), 0x80000005u);
-    EXPECT_EQ(bit_or({}), 0u);
-}

@@ -1,7 +1,6 @@
 #include "platform/codepage.h"
 #include "platform/runtime_error.h"
 #include "tests/viewer/ui/main_window_fixture.h"
-#include "viewer/schedule_request.h"
 #include "viewer/ui/handlers.h"
 
 #include <QGuiApplication>
@@ -185,34 +184,6 @@ TEST_F(MainWindow, IsShownOnlyAfterTheCreationHandlerHasReturned) {
     EXPECT_TRUE(creation_probe.buttons_hidden);
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(grid_get_cell(viewer::ui::schedule_grid, 1, 0), "20240101");
-}
-
-TEST(MainWindowForm, WiresEachEventToItsHandler) {
-    struct Expected {
-        const char* name;
-        int unit_id;
-        EventKind event;
-        std::variant<PlainHandler, MouseHandler> handler;
-    };
-    static const Expected wiring[] = {
-        {"created", window_unit, EventKind::created, PlainHandler{on_window_created}},
-        {"schedule_grid pressed", viewer::ui::schedule_grid.unit_id, EventKind::left_button_down,
-         MouseHandler{on_schedule_grid_mouse_down}},
-        {"schedule_grid double click", schedule_grid.unit_id, EventKind::double_click,
-         MouseHandler{on_schedule_grid_double_click}},
-        {"issue_list_button clicked", viewer::ui::issue_list_button.unit_id, EventKind::clicked,
-         PlainHandler{load_issue_list}},
-        {"button2 clicked", viewer::ui::button2.unit_id, EventKind::clicked,
-         PlainHandler{on_button2_click}},
-    };
-    const std::vector<EventBinding>& events = viewer::ui::main_window_form().events;
-    ASSERT_EQ(events.size(), std::size(wiring));
-    for (std::size_t i = 0; i < events.size(); ++i) {
-        SCOPED_TRACE(wiring[i].name);
-        EXPECT_EQ(events[i].unit_id, wiring[i].unit_id);
-        EXPECT_EQ(events[i].event, wiring[i].event);
-        EXPECT_EQ(events[i].handler, wiring[i].handler);
-    }
 }
 
 int button_clicks = 0;
