@@ -60,6 +60,7 @@ inline constexpr std::string_view default_user_agent =
 /// request cannot be opened, connected or created, in which case no caller variable is written.
 /// The agent, taken from a User-Agent line of the headers, ends at its first CR or LF. Every
 /// method but GET hands its body to the layer, HEAD too, whose body the layer does not send.
+/// A body cut short, or past the request layer's cap, gives the bytes that were read before.
 ByteSet http_request(const RequestOptions& options);
 
 /// The text after the first ":" of `header_text` to its end, trimmed; empty without a ":".

@@ -1,17 +1,21 @@
 #include "platform/curl_request_layer.h"
 
 #include "platform/ascii.h"
-#include "platform/large_buffer.h"
 #include "platform/types.h"
 
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cstddef>
 #include <cstring>
 #include <curl/curl.h>
+#include <linux/tcp.h>
+#include <netinet/in.h>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <vector>
 
 namespace platform {
@@ -24,7 +28,6 @@ constexpr std::uint16_t default_http_port = 80;
 constexpr std::uint16_t default_https_port = 443;
 constexpr std::uint16_t default_proxy_port = 80;
 constexpr std::uint32_t length_from_terminator = 0xFFFFFFFF;
-constexpr curl_off_t max_reserved_body = curl_off_t(1) << 30;
 // WinINet never sends a loopback request to a proxy.
 constexpr const char* loopback_hosts = "localhost,127.0.0.0/8,::1";
 
@@ -223,81 +226,136 @@ HeaderList curl_header_list(const std::vector<HeaderLine>& lines, bool sends_bod
 
 /// What one request/response exchange gathers through curl's callbacks.
 struct Exchange {
-    CURL* easy = nullptr;
-    ByteSet body;
     std::string block; ///< the current response's status and header lines
     int status = 0;
+    /// Bytes handed to the callbacks, which show activity where the sockets cannot tell.
+    std::uint64_t delivered = 0;
     bool block_complete = false;
     bool connected = false;
-    Clock::time_point last_activity;
-    curl_off_t uploaded = 0;
-    std::chrono::milliseconds silence_limit{0};
+    /// Body bytes that arrived and are not yet read; the reads drain it before the transfer
+    /// goes on, so it holds at most what one turn of the transfer brings.
+    ByteSet unread;
+    std::size_t read_position = 0;
+    /// The body's bytes so far, the unread ones included.
+    std::size_t body_size = 0;
+    std::size_t max_body_size = 0;
+    bool body_too_large = false;
 };
 
-size_t on_header(char* data, size_t size, size_t count, void* user) {
-    auto& exchange = *static_cast<Exchange*>(user);
-    exchange.last_activity = Clock::now();
-    std::string_view line(data, size * count);
-    if (line.ends_with('\n')) {
-        line.remove_suffix(1);
-    }
-    if (line.ends_with('\r')) {
-        line.remove_suffix(1);
-    }
-    // Each response (1xx and redirects included) starts again at its status line.
-    if (line.starts_with("HTTP/")) {
-        exchange.block.clear();
-        exchange.block_complete = false;
-        auto code = line.find(' ');
-        exchange.status = code == std::string_view::npos ? 0 : std::atoi(line.data() + code + 1);
-    } else if (exchange.block_complete) {
-        return size * count; // trailers after a chunked body
-    } else if (line.empty()) {
-        exchange.block_complete = true;
+/// The head of a final answer (not 1xx) has ended.
+bool head_complete(const Exchange& exchange) {
+    return exchange.block_complete && exchange.status >= 200;
+}
+
+// curl's callbacks run inside its C frames, which an exception must not cross: each one ends
+// the transfer instead (a count other than the one given, or the abort code).
+size_t on_header(char* data, size_t size, size_t count, void* user) noexcept {
+    try {
+        auto& exchange = *static_cast<Exchange*>(user);
+        exchange.delivered += size * count;
+        std::string_view line(data, size * count);
+        if (line.ends_with('\n')) {
+            line.remove_suffix(1);
+        }
+        if (line.ends_with('\r')) {
+            line.remove_suffix(1);
+        }
+        // Each response (1xx and redirects included) starts again at its status line.
+        if (line.starts_with("HTTP/")) {
+            exchange.block.clear();
+            exchange.block_complete = false;
+            auto code = line.find(' ');
+            exchange.status =
+                code == std::string_view::npos ? 0 : std::atoi(line.data() + code + 1);
+        } else if (exchange.block_complete) {
+            return size * count; // trailers after a chunked body
+        } else if (line.empty()) {
+            exchange.block_complete = true;
+            return size * count;
+        }
+        exchange.block.append(line);
+        exchange.block += "\r\n";
         return size * count;
-    }
-    exchange.block.append(line);
-    exchange.block += "\r\n";
-    return size * count;
-}
-
-/// Makes room for the body that the response announces, so that it is copied once; the
-/// announcement is the server's word only, so a large one is taken up to a bound.
-void reserve_announced_size(Exchange& exchange) {
-    curl_off_t announced = -1;
-    if (curl_easy_getinfo(exchange.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced) ==
-            CURLE_OK &&
-        announced > 0) {
-        reserve_bytes(exchange.body, std::size_t(std::min(announced, max_reserved_body)));
+    } catch (...) {
+        return 0;
     }
 }
 
-size_t on_body(char* data, size_t size, size_t count, void* user) {
-    auto& exchange = *static_cast<Exchange*>(user);
-    exchange.last_activity = Clock::now();
-    if (exchange.body.empty()) {
-        reserve_announced_size(exchange);
+/// Keeps the body up to the layer's cap; a byte past it ends the transfer.
+size_t on_body(char* data, size_t size, size_t count, void* user) noexcept {
+    try {
+        auto& exchange = *static_cast<Exchange*>(user);
+        const std::size_t length = size * count;
+        exchange.delivered += length;
+        const std::size_t room = exchange.max_body_size - exchange.body_size;
+        const std::size_t kept = std::min(length, room);
+        if (exchange.read_position == exchange.unread.size()) {
+            exchange.unread.clear();
+            exchange.read_position = 0;
+        }
+        exchange.unread.insert(exchange.unread.end(), data, data + kept);
+        exchange.body_size += kept;
+        if (kept < length) {
+            exchange.body_too_large = true;
+            return 0;
+        }
+        return length;
+    } catch (...) {
+        return 0;
     }
-    exchange.body.insert(exchange.body.end(), data, data + size * count);
-    return size * count;
 }
 
-int on_connected(void* user, char*, char*, int, int) {
-    auto& exchange = *static_cast<Exchange*>(user);
-    exchange.connected = true;
-    exchange.last_activity = Clock::now();
+int on_connected(void* user, char*, char*, int, int) noexcept {
+    static_cast<Exchange*>(user)->connected = true;
     return CURL_PREREQFUNC_OK;
 }
 
-/// Counts the silence since the last byte; curl's own speed limit averages and fires late.
-int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t uploaded) {
-    auto& exchange = *static_cast<Exchange*>(user);
-    auto now = Clock::now();
-    if (uploaded != exchange.uploaded) {
-        exchange.uploaded = uploaded;
-        exchange.last_activity = now;
+struct MultiCleanup {
+    void operator()(CURLM* multi) const { curl_multi_cleanup(multi); }
+};
+using Multi = std::unique_ptr<CURLM, MultiCleanup>;
+
+/// Bytes the kernel has received on `socket`; nullopt when it cannot tell.
+std::optional<std::uint64_t> bytes_received(curl_socket_t socket) {
+    tcp_info info{};
+    socklen_t size = sizeof info;
+    if (getsockopt(socket, IPPROTO_TCP, TCP_INFO, &info, &size) != 0 ||
+        size < offsetof(tcp_info, tcpi_bytes_received) + sizeof info.tcpi_bytes_received) {
+        return std::nullopt;
     }
-    return exchange.connected && now - exchange.last_activity > exchange.silence_limit ? 1 : 0;
+    return info.tcpi_bytes_received;
+}
+
+/// The sockets curl has open for the exchange, so that its silence is counted in bytes: every
+/// byte counts, of a head line not yet ended and of TLS records too, where curl's own counts
+/// move only with whole header lines and body pieces.
+struct Sockets {
+    std::vector<curl_socket_t> open;
+
+    /// The bytes received on them all.
+    std::uint64_t received() const {
+        std::uint64_t total = 0;
+        for (curl_socket_t socket : open) {
+            total += bytes_received(socket).value_or(0);
+        }
+        return total;
+    }
+};
+
+int on_socket_opened(void* user, curl_socket_t socket, curlsocktype purpose) noexcept {
+    try {
+        if (purpose == CURLSOCKTYPE_IPCXN) {
+            static_cast<Sockets*>(user)->open.push_back(socket);
+        }
+        return CURL_SOCKOPT_OK;
+    } catch (...) {
+        return CURL_SOCKOPT_ERROR;
+    }
+}
+
+int on_socket_closed(void* user, curl_socket_t socket) noexcept {
+    std::erase(static_cast<Sockets*>(user)->open, socket);
+    return close(socket);
 }
 
 /// One hop of a request, as the layer follows redirects itself.
@@ -316,60 +374,170 @@ struct Settings {
     CurlLimits limits;
 };
 
-/// Runs one exchange; false when no response head arrived. As in curl, a close of the
-/// connection ends a head that has its status line.
-bool run_hop(CURL* easy, const Hop& hop, const Settings& settings, Exchange& exchange) {
-    exchange.silence_limit = settings.limits.receive_timeout;
-    exchange.last_activity = Clock::now();
+/// One exchange on its own multi handle, driven by the send until its head has come and then
+/// by the reads, so that the body is kept once, by the reader.
+class Transfer {
+  public:
+    Transfer(Easy easy, Multi multi, HeaderList headers, const CurlLimits& limits)
+        : easy_(std::move(easy)), multi_(std::move(multi)), headers_(std::move(headers)),
+          silence_limit_(limits.receive_timeout), last_activity_(Clock::now()) {
+        exchange.max_body_size = limits.max_body_size;
+    }
+    ~Transfer() {
+        if (added_) {
+            curl_multi_remove_handle(multi_.get(), easy_.get());
+        }
+    }
+    Transfer(const Transfer&) = delete;
+    Transfer& operator=(const Transfer&) = delete;
+
+    CURL* easy() const { return easy_.get(); }
+    curl_slist* headers() const { return headers_.get(); }
+    bool start() {
+        added_ = curl_multi_add_handle(multi_.get(), easy_.get()) == CURLM_OK;
+        finished_ = !added_;
+        return added_;
+    }
+
+    /// Runs the transfer until `ready` holds or the transfer has ended.
+    template <typename Ready>
+    void run_until(Ready ready) {
+        while (!finished_ && !ready()) {
+            int running = 0;
+            if (curl_multi_perform(multi_.get(), &running) != CURLM_OK) {
+                end(CURLE_FAILED_INIT);
+                return;
+            }
+            int queued = 0;
+            while (CURLMsg* message = curl_multi_info_read(multi_.get(), &queued)) {
+                if (message->msg == CURLMSG_DONE) {
+                    end(message->data.result);
+                }
+            }
+            if (finished_ || ready()) {
+                return;
+            }
+            const auto now = Clock::now();
+            note_activity(now);
+            if (exchange.connected && now - last_activity_ >= silence_limit_) {
+                end(CURLE_OPERATION_TIMEDOUT);
+                return;
+            }
+            // curl wakes sooner for its own timers, the connect time-out among them.
+            const auto until_silence = std::chrono::duration_cast<std::chrono::milliseconds>(
+                last_activity_ + silence_limit_ - now);
+            curl_multi_poll(multi_.get(), nullptr, 0,
+                            int(std::clamp<long long>(until_silence.count() + 1, 1, 1000)),
+                            nullptr);
+        }
+    }
+
+    bool finished() const { return finished_; }
+    CURLcode result() const { return result_; }
+
+    Exchange exchange;
+    Sockets sockets;
+
+  private:
+    void end(CURLcode result) {
+        finished_ = true;
+        result_ = result;
+        if (added_) {
+            curl_multi_remove_handle(multi_.get(), easy_.get());
+            added_ = false;
+        }
+    }
+
+    void note_activity(Clock::time_point now) {
+        const std::uint64_t received = sockets.received() + exchange.delivered;
+        curl_off_t uploaded = 0;
+        curl_easy_getinfo(easy_.get(), CURLINFO_SIZE_UPLOAD_T, &uploaded);
+        if (received != received_ || uploaded != uploaded_) {
+            last_activity_ = now;
+        }
+        received_ = received;
+        uploaded_ = uploaded;
+    }
+
+    Easy easy_;
+    Multi multi_;
+    HeaderList headers_;
+    bool added_ = false;
+    bool finished_ = false;
+    CURLcode result_ = CURLE_OK;
+    std::chrono::milliseconds silence_limit_;
+    Clock::time_point last_activity_;
+    std::uint64_t received_ = 0;
+    curl_off_t uploaded_ = 0;
+};
+
+/// Starts one exchange and runs it until its head has come; null when no response head
+/// arrived. As in curl, a close of the connection ends a head that has its status line.
+std::unique_ptr<Transfer> start_hop(const Hop& hop, const Settings& settings) {
+    Easy easy(curl_easy_init());
+    Multi multi(curl_multi_init());
+    if (!easy || !multi) {
+        return nullptr;
+    }
     const bool sends_body = !hop.body.empty() || hop.verb == "POST" || hop.verb == "PUT";
     HeaderList headers = curl_header_list(hop.lines, sends_body);
+    CURL* handle = easy.get();
+    auto transfer = std::make_unique<Transfer>(std::move(easy), std::move(multi),
+                                               std::move(headers), settings.limits);
     const std::string& proxy = hop.secure ? settings.proxy.for_https : settings.proxy.for_http;
 
-    curl_easy_setopt(easy, CURLOPT_URL, hop.url.c_str());
-    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1));
-    curl_easy_setopt(easy, CURLOPT_PATH_AS_IS, 1L);
-    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers.get());
+    curl_easy_setopt(handle, CURLOPT_URL, hop.url.c_str());
+    curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(handle, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1));
+    curl_easy_setopt(handle, CURLOPT_PATH_AS_IS, 1L);
+    curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(handle, CURLOPT_HTTPHEADER, transfer->headers());
     if (!settings.agent.empty()) {
-        curl_easy_setopt(easy, CURLOPT_USERAGENT, settings.agent.c_str());
+        curl_easy_setopt(handle, CURLOPT_USERAGENT, settings.agent.c_str());
     }
-    curl_easy_setopt(easy, CURLOPT_PROXY, proxy.c_str());
+    curl_easy_setopt(handle, CURLOPT_PROXY, proxy.c_str());
     // Without a proxy every host goes direct; curl would still match each one against the list.
     if (!proxy.empty()) {
-        curl_easy_setopt(easy, CURLOPT_NOPROXY, loopback_hosts);
+        curl_easy_setopt(handle, CURLOPT_NOPROXY, loopback_hosts);
     }
-    curl_easy_setopt(easy, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+    curl_easy_setopt(handle, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
     if (!(settings.flags & INTERNET_FLAG_NO_COOKIES)) {
-        curl_easy_setopt(easy, CURLOPT_SHARE, cookie_share());
-        curl_easy_setopt(easy, CURLOPT_COOKIEFILE, "");
+        curl_easy_setopt(handle, CURLOPT_SHARE, cookie_share());
+        curl_easy_setopt(handle, CURLOPT_COOKIEFILE, "");
     }
-    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS,
+    curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS,
                      long(settings.limits.connect_timeout.count()));
 
     if (hop.verb == "HEAD") {
-        curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
+        curl_easy_setopt(handle, CURLOPT_NOBODY, 1L);
     } else if (sends_body) {
-        curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(hop.body.size()));
-        curl_easy_setopt(easy, CURLOPT_POSTFIELDS, hop.body.empty() ? "" : hop.body.data());
+        // A copy: the caller's body need not outlive the send, while the upload may.
+        curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(hop.body.size()));
+        curl_easy_setopt(handle, CURLOPT_COPYPOSTFIELDS, hop.body.empty() ? "" : hop.body.data());
     }
     if (hop.verb != "GET" && hop.verb != "POST" && hop.verb != "HEAD") {
-        curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, hop.verb.c_str());
+        curl_easy_setopt(handle, CURLOPT_CUSTOMREQUEST, hop.verb.c_str());
     }
 
-    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &on_header);
-    curl_easy_setopt(easy, CURLOPT_HEADERDATA, &exchange);
-    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &on_body);
-    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &exchange);
-    curl_easy_setopt(easy, CURLOPT_PREREQFUNCTION, &on_connected);
-    curl_easy_setopt(easy, CURLOPT_PREREQDATA, &exchange);
-    curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &on_progress);
-    curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &exchange);
-    curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+    Exchange* exchange = &transfer->exchange;
+    curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, &on_header);
+    curl_easy_setopt(handle, CURLOPT_HEADERDATA, exchange);
+    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &on_body);
+    curl_easy_setopt(handle, CURLOPT_WRITEDATA, exchange);
+    curl_easy_setopt(handle, CURLOPT_PREREQFUNCTION, &on_connected);
+    curl_easy_setopt(handle, CURLOPT_PREREQDATA, exchange);
+    curl_easy_setopt(handle, CURLOPT_SOCKOPTFUNCTION, &on_socket_opened);
+    curl_easy_setopt(handle, CURLOPT_SOCKOPTDATA, &transfer->sockets);
+    curl_easy_setopt(handle, CURLOPT_CLOSESOCKETFUNCTION, &on_socket_closed);
+    curl_easy_setopt(handle, CURLOPT_CLOSESOCKETDATA, &transfer->sockets);
 
-    CURLcode result = curl_easy_perform(easy);
-    // A body cut short still counts: the head came, and the reads hand out what arrived.
-    return result == CURLE_OK || (exchange.block_complete && exchange.status >= 200);
+    if (!transfer->start()) {
+        return nullptr;
+    }
+    transfer->run_until([exchange] { return head_complete(*exchange); });
+    const bool answered =
+        (transfer->finished() && transfer->result() == CURLE_OK) || head_complete(*exchange);
+    return answered ? std::move(transfer) : nullptr;
 }
 
 /// Leaves out the lines that describe a body, for a hop that sends none: a Content-Length
@@ -440,39 +608,36 @@ bool is_redirect(int status) {
     return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
 }
 
-/// The final exchange of a request; nullopt when the send fails.
-std::optional<Exchange> run_request(Hop hop, const Settings& settings) {
+/// The final exchange of a request, its head received; null when the send fails. A redirect
+/// that is followed is left before its body.
+std::unique_ptr<Transfer> run_request(Hop hop, const Settings& settings) {
     for (int hops = 0;; ++hops) {
         // A fresh handle per hop: a reset handle keeps the cookie-file list of the hop before.
-        Easy easy(curl_easy_init());
-        if (!easy) {
-            return std::nullopt;
+        auto transfer = start_hop(hop, settings);
+        if (!transfer) {
+            return nullptr;
         }
-        Exchange exchange;
-        exchange.easy = easy.get();
-        if (!run_hop(easy.get(), hop, settings, exchange)) {
-            return std::nullopt;
-        }
+        const Exchange& exchange = transfer->exchange;
         const char* location = nullptr;
-        curl_easy_getinfo(easy.get(), CURLINFO_REDIRECT_URL, &location);
+        curl_easy_getinfo(transfer->easy(), CURLINFO_REDIRECT_URL, &location);
         if (!is_redirect(exchange.status) || !location ||
             (settings.flags & INTERNET_FLAG_NO_AUTO_REDIRECT)) {
-            return exchange;
+            return transfer;
         }
         if (hops == settings.limits.max_redirects) {
-            return std::nullopt;
+            return nullptr;
         }
         std::string_view next(location);
         bool next_secure = starts_with_ignoring_ascii_case(next, "https://");
         if (!next_secure && !starts_with_ignoring_ascii_case(next, "http://")) {
-            return std::nullopt;
+            return nullptr;
         }
         if (hop.secure && !next_secure) {
-            return std::nullopt;
+            return nullptr;
         }
         if (!hop.secure && next_secure &&
             !(settings.flags & INTERNET_FLAG_IGNORE_REDIRECT_TO_HTTPS)) {
-            return std::nullopt;
+            return nullptr;
         }
         bool to_get = (exchange.status == 303 && hop.verb != "HEAD") ||
                       ((exchange.status == 301 || exchange.status == 302) && hop.verb == "POST");
@@ -503,8 +668,8 @@ struct CurlRequestLayer::Handle {
     std::string object;
 
     bool sent = false;
-    ByteSet body;
-    std::size_t read_position = 0;
+    std::unique_ptr<Transfer> transfer; ///< the answer's, until its body has been read
+    bool body_too_large = false;
     std::string raw_headers;
 };
 
@@ -589,8 +754,8 @@ bool CurlRequestLayer::HttpSendRequestA(InternetHandle request, const char* head
         return false;
     }
     handle->sent = false;
-    handle->body.clear();
-    handle->read_position = 0;
+    handle->transfer.reset();
+    handle->body_too_large = false;
     handle->raw_headers.clear();
 
     Hop hop;
@@ -616,13 +781,13 @@ bool CurlRequestLayer::HttpSendRequestA(InternetHandle request, const char* head
         hop.body = std::string_view(static_cast<const char*>(optional), optional_length);
     }
 
-    auto exchange = run_request(std::move(hop), handle->settings);
-    if (!exchange) {
+    auto transfer = run_request(std::move(hop), handle->settings);
+    if (!transfer) {
         return false;
     }
     handle->sent = true;
-    handle->body = std::move(exchange->body);
-    handle->raw_headers = std::move(exchange->block) + "\r\n";
+    handle->raw_headers = transfer->exchange.block + "\r\n";
+    handle->transfer = std::move(transfer);
     return true;
 }
 
@@ -635,13 +800,37 @@ bool CurlRequestLayer::InternetReadFile(InternetHandle file, void* buffer,
     if (!handle || !handle->sent || !bytes_read || (!buffer && bytes_to_read > 0)) {
         return false;
     }
-    auto count = std::min<std::size_t>(bytes_to_read, handle->body.size() - handle->read_position);
-    if (count > 0) {
-        std::memcpy(buffer, handle->body.data() + handle->read_position, count);
+    if (!handle->transfer) {
+        return !handle->body_too_large;
     }
-    handle->read_position += count;
+    Transfer& transfer = *handle->transfer;
+    Exchange& exchange = transfer.exchange;
+    auto* out = static_cast<std::uint8_t*>(buffer);
+    std::size_t count = 0;
+    // As WinINet's, the read fills the whole buffer unless the body ends first.
+    while (count < bytes_to_read) {
+        const std::size_t available = exchange.unread.size() - exchange.read_position;
+        if (available == 0) {
+            if (transfer.finished()) {
+                break;
+            }
+            transfer.run_until([&] { return exchange.read_position < exchange.unread.size(); });
+            continue;
+        }
+        const std::size_t taken = std::min<std::size_t>(bytes_to_read - count, available);
+        std::memcpy(out + count, exchange.unread.data() + exchange.read_position, taken);
+        exchange.read_position += taken;
+        count += taken;
+    }
     *bytes_read = std::uint32_t(count);
-    return true;
+    if (count > 0 || !transfer.finished()) {
+        return true;
+    }
+    // A body past the cap ends as a failed read once the bytes up to the cap are handed out.
+    const bool too_large = exchange.body_too_large;
+    handle->transfer.reset();
+    handle->body_too_large = too_large;
+    return !too_large;
 }
 
 bool CurlRequestLayer::HttpQueryInfoA(InternetHandle request, std::uint32_t info_level,

@@ -1,4 +1,4 @@
-// The request layer on libcurl: WinINet's handles and calls, one easy transfer per send.
+// The request layer on libcurl: WinINet's handles and calls, the body read as it arrives.
 #pragma once
 
 #include "platform/inet.h"
@@ -11,21 +11,25 @@
 
 namespace platform {
 
-/// WinINet's defaults; a test may shorten them.
+/// WinINet's defaults, and a body cap of the layer's own; a test may shorten them.
 struct CurlLimits {
     std::chrono::milliseconds connect_timeout = std::chrono::seconds(60);
-    /// How long the server may stay silent once the connection stands.
+    /// How long the server may stay silent, not one byte arriving, once the connection stands.
     std::chrono::milliseconds receive_timeout = std::chrono::seconds(30);
     int max_redirects = 10;
+    /// The most body bytes a request hands out: the reads give the bytes up to it, then fail
+    /// with a count of 0, as for a body cut short at that point.
+    std::size_t max_body_size = std::size_t{256} << 20;
 };
 
-/// The referrer, accept types, version (always HTTP/1.1), user name and proxy bypass list of
-/// the calls are not used; the RELOAD and NEED_FILE flags change nothing, as the layer keeps no
-/// cache. As in WinINet, a redirect from https to plain http, one from http to https without
-/// INTERNET_FLAG_IGNORE_REDIRECT_TO_HTTPS, and one hop beyond `max_redirects` fail the send. A
-/// 301 or 302 of a POST, and a 303 of any verb but HEAD, turn the next hop into a GET without
-/// the body and its Content-Length and Content-Type lines. libcurl takes no response head line
-/// over 100 kB and no head over 300 kB in all: such an answer fails the send, its body lost.
+/// The send returns once the final answer's head has come; the reads take the body from the
+/// connection as it arrives. The referrer, accept types, version (always HTTP/1.1), user name
+/// and proxy bypass list of the calls are not used; the RELOAD and NEED_FILE flags change nothing,
+/// as the layer keeps no cache. As in WinINet, a redirect from https to plain http, one from http
+/// to https without INTERNET_FLAG_IGNORE_REDIRECT_TO_HTTPS, and one hop beyond `max_redirects` fail
+/// the send. A 301 or 302 of a POST, and a 303 of any verb but HEAD, turn the next hop into a GET
+/// without the body and its Content-Length and Content-Type lines. libcurl takes no response head
+/// line over 100 kB and no head over 300 kB in all: such an answer fails the send, its body lost.
 class CurlRequestLayer : public RequestLayer {
   public:
     explicit CurlRequestLayer(CurlLimits limits = {});

@@ -68,6 +68,23 @@ class HttpRequestFaults : public ::testing::Test {
     RequestLayerSwap swap{layer};
 };
 
+// The layer's body cap ends the reads like a body cut short there: the routine gives the bytes up
+// to the cap, and the answer's headers and cookies as they came.
+TEST(HttpRequestBodyCap, BodyPastTheCapGivesTheBytesUpToIt) {
+    CurlRequestLayer capped_layer{CurlLimits{.max_body_size = 2500}};
+    set_request_layer(&capped_layer);
+    LoopbackServer server;
+    const std::string body(4000, 'b');
+    server.script(Reply::http(200, {"Set-Cookie: a=1"}, body));
+    const Outcome outcome = fetch(server.url("/large"));
+    set_request_layer(nullptr);
+    EXPECT_EQ(outcome.body, body.substr(0, 2500));
+    EXPECT_EQ(outcome.response_headers,
+              "HTTP/1.1 200 OK\r\nSet-Cookie: a=1\r\nContent-Length: 4000\r\n\r\n");
+    EXPECT_EQ(outcome.received_cookies, "a=1");
+    EXPECT_EQ(capped_layer.open_handle_count(), 0u);
+}
+
 struct AnswerRow {
     const char* name;
     Reply reply;

@@ -35,6 +35,7 @@ struct Outcome {
     std::string body;
     std::string headers; ///< empty when the query failed
     std::vector<std::uint32_t> read_counts;
+    bool last_read_succeeded = false;
 };
 
 Outcome perform(CurlRequestLayer& layer, const Call& call) {
@@ -55,7 +56,8 @@ Outcome perform(CurlRequestLayer& layer, const Call& call) {
     std::vector<char> buffer(call.piece);
     for (;;) {
         std::uint32_t count = 99;
-        layer.InternetReadFile(request, buffer.data(), call.piece, &count);
+        outcome.last_read_succeeded =
+            layer.InternetReadFile(request, buffer.data(), call.piece, &count);
         outcome.read_counts.push_back(count);
         if (count == 0) {
             break;
@@ -585,6 +587,55 @@ TEST_F(CurlRequestLayerTest, BodyCutShortHandsOutWhatArrived) {
         EXPECT_EQ(outcome.read_counts.back(), 0u);
         EXPECT_EQ(outcome.headers, head);
     }
+}
+
+TEST_F(CurlRequestLayerTest, BodyPastTheCapEndsAsAFailedReadAfterTheCap) {
+    struct Row {
+        const char* name;
+        std::string answer;
+        std::string body;
+        bool last_read_succeeds;
+    };
+    const std::string ten = "0123456789";
+    const Row rows[] = {
+        {"at the cap", "HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\n" + ten, ten, true},
+        {"one byte past it", "HTTP/1.1 200 OK\r\nContent-Length: 11\r\n\r\n" + ten + "x", ten,
+         false},
+        {"chunked past it",
+         "HTTP/1.1 200 OK\r\nTransfer-Encoding: "
+         "chunked\r\n\r\n6\r\n012345\r\n6\r\n6789xy\r\n0\r\n\r\n",
+         ten, false},
+        {"announcing less than it sends",
+         "HTTP/1.1 200 OK\r\nContent-Length: 4\r\n\r\n" + ten + ten, "0123", true},
+    };
+    CurlRequestLayer capped_layer(CurlLimits{.max_body_size = 10});
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        LoopbackServer target;
+        target.script(Reply::raw(row.answer));
+        Call call = call_to(target);
+        call.piece = 3;
+        const Outcome outcome = perform(capped_layer, call);
+        EXPECT_TRUE(outcome.sent);
+        EXPECT_EQ(outcome.body, row.body);
+        EXPECT_EQ(outcome.read_counts.back(), 0u);
+        EXPECT_EQ(outcome.last_read_succeeded, row.last_read_succeeds);
+        EXPECT_EQ(outcome.headers.substr(0, 17), "HTTP/1.1 200 OK\r\n");
+    }
+    EXPECT_EQ(capped_layer.open_handle_count(), 0u);
+}
+
+// The limit is on silence, not on slowness: a head that comes one byte at a time, each well
+// within the limit, takes several times the limit in all and still arrives.
+TEST_F(CurlRequestLayerTest, SilenceLimitCountsBytesNotLines) {
+    const std::string answer =
+        "HTTP/1.1 200 OK\r\nX-Slow: " + std::string(20, 's') + "\r\nContent-Length: 2\r\n\r\nok";
+    server.script(Reply::slowly(answer, 1, 30ms));
+    CurlRequestLayer short_layer(CurlLimits{.receive_timeout = 300ms});
+    const Outcome outcome = perform(short_layer, call_to(server));
+    EXPECT_TRUE(outcome.sent);
+    EXPECT_EQ(outcome.body, "ok");
+    EXPECT_EQ(short_layer.open_handle_count(), 0u);
 }
 
 TEST_F(CurlRequestLayerTest, CertificateThatFailsVerificationFailsTheSend) {
