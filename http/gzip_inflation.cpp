@@ -41,22 +41,23 @@ class ContextOwner {
 };
 
 // The size that the gzip trailer states (the last four bytes, little-endian), bounded by
-// deflate's greatest ratio: only a hint for the collected output's capacity, never trusted for
-// its content. Reserving spares the growing output its copies and fresh pages.
-std::size_t stated_output_size(const ByteSet& compressed) {
+// deflate's greatest ratio and by the ceiling: only a hint for the collected output's capacity,
+// never trusted for its content, and none for an input that does not open a gzip member.
+// Reserving spares the growing output its copies and fresh pages.
+std::size_t stated_output_size(const ByteSet& compressed, std::size_t max_output) {
     constexpr std::size_t deflate_greatest_ratio = 1032;
-    if (compressed.size() < 4) {
+    if (compressed.size() < 4 || compressed[0] != 0x1f || compressed[1] != 0x8b) {
         return 0;
     }
     const std::uint8_t* trailer = compressed.data() + compressed.size() - 4;
     const std::size_t stated = std::size_t{trailer[0]} | std::size_t{trailer[1]} << 8 |
                                std::size_t{trailer[2]} << 16 | std::size_t{trailer[3]} << 24;
-    return std::min(stated, compressed.size() * deflate_greatest_ratio);
+    return std::min({stated, compressed.size() * deflate_greatest_ratio, max_output});
 }
 
 } // namespace
 
-ByteSet gzip_decompress(const ByteSet& compressed) {
+ByteSet gzip_decompress(const ByteSet& compressed, std::size_t max_output) {
     ByteSet buffer(output_buffer_size, 0);
     platform::GzipDecoder& decoder = platform::gzip_decoder();
     decoder.InitDecompression();
@@ -65,7 +66,7 @@ ByteSet gzip_decompress(const ByteSet& compressed) {
     const auto input_length = static_cast<std::ptrdiff_t>(compressed.size());
     std::ptrdiff_t position = 0;
     ByteSet collected;
-    collected.reserve(stated_output_size(compressed));
+    collected.reserve(stated_output_size(compressed, max_output));
     int consumed = 0;
     int produced = 0;
     for (;;) {
@@ -78,9 +79,11 @@ ByteSet gzip_decompress(const ByteSet& compressed) {
         // The counts come from outside code; they never reach past the slice or the buffer.
         const int taken = std::clamp(consumed, 0, slice_length);
         const int made = std::clamp(produced, 0, output_buffer_size);
-        collected.insert(collected.end(), buffer.begin(), buffer.begin() + made);
+        const auto kept =
+            static_cast<int>(std::min<std::size_t>(made, max_output - collected.size()));
+        collected.insert(collected.end(), buffer.begin(), buffer.begin() + kept);
         position += taken;
-        if (code != platform::decompress_more) {
+        if (code != platform::decompress_more || kept < made) {
             break;
         }
         // A pass that asks for more but takes and makes nothing would repeat for ever (an empty

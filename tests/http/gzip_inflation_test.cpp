@@ -108,6 +108,60 @@ TEST(GzipDecompress, StopsAtACorruptBlockPartWay) {
         << inflated.size() << " bytes";
 }
 
+TEST(GzipDecompress, StopsAtTheCeilingWithTheBytesBeforeIt) {
+    constexpr std::size_t ceiling = 1 << 20;
+    const ByteSet plain = compressible_bytes(3 << 20);
+    // 1280 members of 8 MiB of zeros each: 10 MB that would inflate to 10 GiB.
+    const ByteSet zeros_member = gzip_member(ByteSet(std::size_t{8} << 20, 0), 9);
+    ByteSet bomb;
+    for (int i = 0; i < 1280; ++i) {
+        bomb.insert(bomb.end(), zeros_member.begin(), zeros_member.end());
+    }
+    static const struct {
+        const char* name;
+        std::size_t plain_size;
+    } cases[] = {
+        {"below the ceiling", ceiling - 1},
+        {"at the ceiling", ceiling},
+        {"one byte past it", ceiling + 1},
+        {"three times the ceiling", 3 * ceiling},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        const ByteSet part(plain.begin(),
+                           plain.begin() + static_cast<std::ptrdiff_t>(row.plain_size));
+        const ByteSet inflated = gzip_decompress(gzip_member(part), ceiling);
+        const std::size_t expected = std::min(row.plain_size, ceiling);
+        ASSERT_EQ(inflated.size(), expected);
+        EXPECT_TRUE(std::equal(inflated.begin(), inflated.end(), plain.begin()));
+    }
+    SCOPED_TRACE("a bomb of concatenated members");
+    EXPECT_GT(bomb.size(), 10'000'000u);
+    EXPECT_EQ(gzip_decompress(bomb, ceiling), ByteSet(ceiling, 0));
+}
+
+TEST(GzipDecompress, ReservesNoMoreThanTheCeilingWhateverTheTrailerClaims) {
+    constexpr std::size_t ceiling = 64 * 1024;
+    ByteSet not_gzip = compressible_bytes(4 << 20);
+    ByteSet gzip_head_then_junk = not_gzip;
+    gzip_head_then_junk[0] = 0x1f;
+    gzip_head_then_junk[1] = 0x8b;
+    for (ByteSet* input : {&not_gzip, &gzip_head_then_junk}) {
+        std::fill(input->end() - 4, input->end(), 0xff);
+        const ByteSet inflated = gzip_decompress(*input, ceiling);
+        EXPECT_TRUE(inflated.empty());
+        EXPECT_LE(inflated.capacity(), ceiling);
+    }
+    const ByteSet claims_4_gib = [&] {
+        ByteSet member = gzip_member(compressible_bytes(1000));
+        std::fill(member.end() - 4, member.end(), 0xff);
+        return member;
+    }();
+    const ByteSet inflated = gzip_decompress(claims_4_gib, ceiling);
+    EXPECT_EQ(inflated, compressible_bytes(1000));
+    EXPECT_LE(inflated.capacity(), ceiling);
+}
+
 // Plays a script of passes and records what each pass was handed.
 class ScriptedDecoder final : public GzipDecoder {
   public:
