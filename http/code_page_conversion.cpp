@@ -3,7 +3,6 @@
 #include "platform/bytes.h"
 #include "platform/codepage.h"
 
-#include <climits>
 #include <cstring>
 #include <string_view>
 
@@ -27,32 +26,31 @@ std::size_t bytes_before_zero(const ByteSet& source) {
 } // namespace
 
 // The result of utf16_to_gbk(multibyte_to_utf16(source, 65001)), made in one pass without the
-// UTF-16 between; gbk_from_utf8 stops at the first zero byte as the chain does. Past the int
-// lengths of the converters the chain itself decides.
+// UTF-16 between; gbk_from_utf8 stops at the first zero byte as the chain does.
 Text utf8_to_gbk(const ByteSet& source) {
-    if (source.size() >= INT_MAX / 2) {
-        return utf16_to_gbk(multibyte_to_utf16(source, platform::code_page_utf8));
-    }
     return platform::gbk_from_utf8(std::string_view(
         reinterpret_cast<const char*>(bytes_data_ptr_or_null(source)), source.size()));
 }
 
+// The counts are the converters' in full, so that a source past the int range of the Windows
+// contract converts as a small one does.
 ByteSet multibyte_to_utf16(const ByteSet& source, unsigned code_page) {
-    const auto length = static_cast<int>(bytes_before_zero(source));
+    const std::size_t length = bytes_before_zero(source);
     if (length == 0) {
         return {};
     }
     const char* p = reinterpret_cast<const char*>(bytes_data_ptr(source));
-    const int counted = platform::MultiByteToWideChar(code_page, 0, p, length, nullptr, 0);
+    const std::size_t counted = platform::multibyte_to_wide_char(code_page, p, length, nullptr, 0);
     if (counted == 0) {
         return {};
     }
-    const int n = counted + 1;
-    ByteSet out = platform::zero_bytes(2 * n);
-    platform::MultiByteToWideChar(
-        code_page, 0, p, length, reinterpret_cast<char16_t*>(bytes_data_ptr_or_null(out)), counted);
+    // The zero-filled unit after the converted ones is the terminator.
+    ByteSet out(2 * (counted + 1), 0);
+    platform::multibyte_to_wide_char(
+        code_page, p, length, reinterpret_cast<char16_t*>(bytes_data_ptr_or_null(out)), counted);
     return out;
 }
+
 Text utf16_to_gbk(const ByteSet& source) {
     return utf16_to_text(source, platform::code_page_gbk);
 }
@@ -70,25 +68,24 @@ ByteSet utf16_to_multibyte(const ByteSet& source, unsigned code_page) {
         return utf16_to_multibyte(whole, code_page);
     }
     const auto* p = reinterpret_cast<const char16_t*>(bytes_data_ptr_or_null(source));
-    const auto length = static_cast<int>(platform::utf16_length(p, source.size() / 2));
+    const std::size_t length = platform::utf16_length(p, source.size() / 2);
     if (length == 0) {
         return {};
     }
-    const int counted =
-        platform::WideCharToMultiByte(code_page, 0, p, length, nullptr, 0, nullptr, nullptr);
+    const std::size_t counted = platform::wide_char_to_multibyte(code_page, p, length, nullptr, 0);
     if (counted == 0) {
         return {};
     }
-    ByteSet out = platform::zero_bytes(counted + 1);
+    ByteSet out(counted + 1, 0);
     char* q = reinterpret_cast<char*>(bytes_data_ptr_or_null(out));
-    platform::WideCharToMultiByte(code_page, 0, p, length, q, counted, nullptr, nullptr);
+    platform::wide_char_to_multibyte(code_page, p, length, q, counted);
     const std::size_t kept = std::strlen(q);
     // Mostly no zero byte comes before the terminator: the buffer itself is then the result.
-    if (kept == static_cast<std::size_t>(counted)) {
-        out.pop_back();
-        return out;
+    out.resize(kept);
+    if (kept < counted) {
+        out.shrink_to_fit();
     }
-    return platform::bytes_from_memory(q, static_cast<int>(kept));
+    return out;
 }
 
 const std::uint8_t* bytes_data_ptr(const ByteSet& bytes) {

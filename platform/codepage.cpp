@@ -2,6 +2,7 @@
 
 #include "platform/gbk_tables.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <climits>
@@ -382,71 +383,92 @@ const std::uint8_t* put_ascii_run(const std::uint8_t* s, const std::uint8_t* end
 
 // The Windows calling contract ------------------------------------------------------------------
 
-std::size_t terminated_length(const std::uint8_t* source) {
-    return std::strlen(reinterpret_cast<const char*>(source)) + 1;
-}
-std::size_t terminated_length(const char16_t* source) {
-    return static_cast<std::size_t>(lstrlenW(source)) + 1;
-}
-
-// Runs `convert` over the source as Windows reads it (length -1: up to and including the zero
-// unit) and either counts its output (`out_size` 0) or writes it, failing when it does not fit.
+// Runs `convert` over `length` units of the source and either counts its output (`out_size` 0)
+// or writes it, giving 0 when it does not fit.
 template <typename In, typename Out, typename Convert>
-int run_conversion(const In* source, int source_length, Out* out, int out_size, Convert convert) {
-    if (source == nullptr || source_length == 0 || source_length < -1 || out_size < 0 ||
-        (out_size > 0 && out == nullptr)) {
+std::size_t convert_counted(const In* source, std::size_t length, Out* out, std::size_t out_size,
+                            Convert convert) {
+    if (out_size == 0) {
+        return convert(source, source + length, Sink<Out, false>(nullptr, 0)).size();
+    }
+    if (out == nullptr) {
         return 0;
     }
-    const std::size_t length =
-        source_length == -1 ? terminated_length(source) : static_cast<std::size_t>(source_length);
-    std::size_t written = 0;
-    if (out_size == 0) {
-        written = convert(source, source + length, Sink<Out, false>(nullptr, 0)).size();
-    } else {
-        const auto writer = convert(source, source + length,
-                                    Sink<Out, true>(out, static_cast<std::size_t>(out_size)));
-        if (writer.overflowed()) {
-            return 0;
-        }
-        written = writer.size();
-    }
-    return written > INT_MAX ? 0 : static_cast<int>(written);
+    const auto writer = convert(source, source + length, Sink<Out, true>(out, out_size));
+    return writer.overflowed() ? 0 : writer.size();
 }
 
 bool is_gbk(unsigned code_page) {
     return code_page == code_page_gbk || code_page == code_page_default;
 }
 
+// The Windows calling contract: a length of -1 reads up to and including the zero unit, and a
+// count that an int cannot hold is a failure.
+bool valid_call(const void* source, int source_length, const void* out, int out_size) {
+    return source != nullptr && source_length != 0 && source_length >= -1 && out_size >= 0 &&
+           (out_size == 0 || out != nullptr);
+}
+
+int int_count(std::size_t count) {
+    return count > INT_MAX ? 0 : static_cast<int>(count);
+}
+
+std::size_t units_before_zero(const char16_t* text);
+
 } // namespace
+
+std::size_t multibyte_to_wide_char(unsigned code_page, const char* source,
+                                   std::size_t source_length, char16_t* out, std::size_t out_size) {
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(source);
+    if (code_page == code_page_utf8) {
+        return convert_counted(
+            bytes, source_length, out, out_size,
+            [](auto s, auto end, auto sink) { return decode_utf8(s, end, sink); });
+    }
+    if (is_gbk(code_page)) {
+        return convert_counted(
+            bytes, source_length, out, out_size,
+            [](auto s, auto end, auto sink) { return decode_gbk(s, end, sink); });
+    }
+    return 0;
+}
+
+std::size_t wide_char_to_multibyte(unsigned code_page, const char16_t* source,
+                                   std::size_t source_length, char* out, std::size_t out_size) {
+    if (code_page == code_page_utf8) {
+        return convert_counted(
+            source, source_length, out, out_size,
+            [](auto s, auto end, auto sink) { return encode_utf8(s, end, sink); });
+    }
+    if (is_gbk(code_page)) {
+        return convert_counted(
+            source, source_length, out, out_size,
+            [](auto s, auto end, auto sink) { return encode_gbk(s, end, sink); });
+    }
+    return 0;
+}
 
 int MultiByteToWideChar(unsigned code_page, std::uint32_t /*flags*/, const char* source,
                         int source_length, char16_t* out, int out_size) {
-    const auto* bytes = reinterpret_cast<const std::uint8_t*>(source);
-    if (code_page == code_page_utf8) {
-        return run_conversion(bytes, source_length, out, out_size, [](auto s, auto end, auto sink) {
-            return decode_utf8(s, end, sink);
-        });
+    if (!valid_call(source, source_length, out, out_size)) {
+        return 0;
     }
-    if (is_gbk(code_page)) {
-        return run_conversion(bytes, source_length, out, out_size,
-                              [](auto s, auto end, auto sink) { return decode_gbk(s, end, sink); });
-    }
-    return 0;
+    const std::size_t length =
+        source_length == -1 ? std::strlen(source) + 1 : static_cast<std::size_t>(source_length);
+    return int_count(
+        multibyte_to_wide_char(code_page, source, length, out, static_cast<std::size_t>(out_size)));
 }
 
 int WideCharToMultiByte(unsigned code_page, std::uint32_t /*flags*/, const char16_t* source,
                         int source_length, char* out, int out_size, const char* /*default_char*/,
                         int* /*used_default*/) {
-    if (code_page == code_page_utf8) {
-        return run_conversion(
-            source, source_length, out, out_size,
-            [](auto s, auto end, auto sink) { return encode_utf8(s, end, sink); });
+    if (!valid_call(source, source_length, out, out_size)) {
+        return 0;
     }
-    if (is_gbk(code_page)) {
-        return run_conversion(source, source_length, out, out_size,
-                              [](auto s, auto end, auto sink) { return encode_gbk(s, end, sink); });
-    }
-    return 0;
+    const std::size_t length = source_length == -1 ? units_before_zero(source) + 1
+                                                   : static_cast<std::size_t>(source_length);
+    return int_count(
+        wide_char_to_multibyte(code_page, source, length, out, static_cast<std::size_t>(out_size)));
 }
 
 #if defined(__SSE2__)
@@ -469,26 +491,33 @@ __attribute__((no_sanitize_address)) std::size_t aligned_units_before_zero(const
 } // namespace
 #endif
 
-int lstrlenW(const char16_t* text) {
-    if (text == nullptr) {
-        return 0;
-    }
+namespace {
+
+std::size_t units_before_zero(const char16_t* text) {
     const char16_t* p = text;
 #if defined(__SSE2__)
     // Units at an odd address straddle the blocks, so only an even address takes the fast scan.
     if (reinterpret_cast<std::uintptr_t>(p) % 2 == 0) {
         for (; reinterpret_cast<std::uintptr_t>(p) % 16 != 0; ++p) {
             if (load_unit(p) == 0) {
-                return static_cast<int>(p - text);
+                return static_cast<std::size_t>(p - text);
             }
         }
-        return static_cast<int>(static_cast<std::size_t>(p - text) + aligned_units_before_zero(p));
+        return static_cast<std::size_t>(p - text) + aligned_units_before_zero(p);
     }
 #endif
     while (load_unit(p) != 0) {
         ++p;
     }
-    return static_cast<int>(p - text);
+    return static_cast<std::size_t>(p - text);
+}
+
+} // namespace
+
+int lstrlenW(const char16_t* text) {
+    return text == nullptr
+               ? 0
+               : static_cast<int>(std::min<std::size_t>(units_before_zero(text), INT_MAX));
 }
 
 std::size_t utf16_length(const char16_t* text, std::size_t limit) {

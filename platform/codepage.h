@@ -34,6 +34,15 @@ int WideCharToMultiByte(unsigned code_page, std::uint32_t flags, const char16_t*
 /// The number of code units before the first zero unit.
 int lstrlenW(const char16_t* text);
 
+/// The converters with every length in full, for sources past the int counts of the Windows
+/// contract: `source_length` units are read, a zero unit among them converted like any other.
+/// With `out_size` 0 the number of units needed; otherwise the number written, 0 when they do not
+/// fit. An unknown code page gives 0.
+std::size_t multibyte_to_wide_char(unsigned code_page, const char* source,
+                                   std::size_t source_length, char16_t* out, std::size_t out_size);
+std::size_t wide_char_to_multibyte(unsigned code_page, const char16_t* source,
+                                   std::size_t source_length, char* out, std::size_t out_size);
+
 /// The number of code units before the first zero unit among the first `limit` units of `text`;
 /// `limit` when none of them is zero. Reads no unit past the limit.
 std::size_t utf16_length(const char16_t* text, std::size_t limit);

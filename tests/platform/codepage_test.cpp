@@ -1,11 +1,21 @@
 #include "platform/codepage.h"
 
 #include <array>
+#include <climits>
 #include <gtest/gtest.h>
 #include <iconv.h>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#if __has_include(<valgrind/valgrind.h>)
+#include <valgrind/valgrind.h>
+#else
+#define RUNNING_ON_VALGRIND 0
+#endif
 
 using namespace platform;
 
@@ -301,6 +311,88 @@ TEST(ConverterContract, InvalidCallsAndUnknownCodePagesGiveZero) {
     EXPECT_EQ(WideCharToMultiByte(code_page_gbk, 0, u"a", 0, nullptr, 0, nullptr, nullptr), 0);
     EXPECT_EQ(WideCharToMultiByte(code_page_gbk, 0, nullptr, -1, nullptr, 0, nullptr, nullptr), 0);
     EXPECT_EQ(WideCharToMultiByte(code_page_gbk, 0, u"a", -1, nullptr, 4, nullptr, nullptr), 0);
+}
+
+/// `size` bytes of one byte pattern, read-only, with a page that may not be read right after the
+/// last byte. One small shared piece is mapped over and over, so that gigabytes cost little memory.
+class RepeatedRegion {
+  public:
+    RepeatedRegion(std::string_view pattern, std::size_t size) {
+        const int piece = memfd_create("repeated_region", 0);
+        if (piece < 0 || ftruncate(piece, piece_size) != 0) {
+            throw std::runtime_error("no memfd");
+        }
+        std::string bytes;
+        while (bytes.size() < piece_size) {
+            bytes += pattern;
+        }
+        if (pwrite(piece, bytes.data(), piece_size, 0) != static_cast<ssize_t>(piece_size)) {
+            throw std::runtime_error("memfd write failed");
+        }
+        const std::size_t mapped = (size + piece_size - 1) / piece_size * piece_size;
+        length_ = mapped + guard_size;
+        void* base =
+            mmap(nullptr, length_, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        if (base == MAP_FAILED) {
+            throw std::runtime_error("no address space");
+        }
+        base_ = static_cast<char*>(base);
+        for (std::size_t offset = 0; offset < mapped; offset += piece_size) {
+            if (mmap(base_ + offset, piece_size, PROT_READ, MAP_SHARED | MAP_FIXED, piece, 0) ==
+                MAP_FAILED) {
+                throw std::runtime_error("mapping failed");
+            }
+        }
+        close(piece);
+        data_ = base_ + (mapped - size);
+    }
+    ~RepeatedRegion() { munmap(base_, length_); }
+    RepeatedRegion(const RepeatedRegion&) = delete;
+    RepeatedRegion& operator=(const RepeatedRegion&) = delete;
+
+    const char* data() const { return data_; }
+
+  private:
+    static constexpr std::size_t piece_size = std::size_t{8} << 20;
+    static constexpr std::size_t guard_size = 4096;
+    char* base_ = nullptr;
+    std::size_t length_ = 0;
+    const char* data_ = nullptr;
+};
+
+// Past the int counts of the Windows contract, the two steps of the conversion to GBK: a UTF-8
+// source of 4,294,967,295 bytes (-1 as an int), and UTF-16 one unit past the int range, are read
+// to their last unit and no further.
+TEST(ConverterSizes, SourcesPastTheIntRangeConvertInFull) {
+    if (RUNNING_ON_VALGRIND) {
+        GTEST_SKIP() << "gigabytes at memcheck's pace; the native and sanitizer runs cover it";
+    }
+    constexpr std::size_t bytes = 4'294'967'295;
+    const RepeatedRegion utf8("a", bytes);
+    EXPECT_EQ(multibyte_to_wide_char(code_page_utf8, utf8.data(), bytes, nullptr, 0), bytes);
+
+    constexpr std::size_t units = std::size_t{INT_MAX} + 2;
+    const RepeatedRegion utf16(std::string_view("a\0", 2), 2 * units);
+    EXPECT_EQ(wide_char_to_multibyte(code_page_gbk, reinterpret_cast<const char16_t*>(utf16.data()),
+                                     units, nullptr, 0),
+              units);
+}
+
+TEST(ConverterSizes, FullLengthsConvertAsTheWindowsCallsDo) {
+    const std::string_view utf8("a\xE4\xB8\xAD\0b\xFF", 7);
+    std::u16string units(8, u'x');
+    EXPECT_EQ(multibyte_to_wide_char(code_page_utf8, utf8.data(), utf8.size(), nullptr, 0), 5u);
+    EXPECT_EQ(multibyte_to_wide_char(code_page_utf8, utf8.data(), utf8.size(), units.data(), 4),
+              0u);
+    EXPECT_EQ(multibyte_to_wide_char(code_page_utf8, utf8.data(), utf8.size(), units.data(), 8),
+              5u);
+    EXPECT_EQ(units, std::u16string(u"a中\0b\uFFFDxxx", 8));
+    std::string bytes(8, 'x');
+    EXPECT_EQ(wide_char_to_multibyte(code_page_gbk, units.data(), 5, nullptr, 0), 6u);
+    EXPECT_EQ(wide_char_to_multibyte(code_page_gbk, units.data(), 5, bytes.data(), 8), 6u);
+    EXPECT_EQ(bytes, std::string("a\xD6\xD0\0b?xx", 8));
+    EXPECT_EQ(multibyte_to_wide_char(1252, "a", 1, nullptr, 0), 0u);
+    EXPECT_EQ(wide_char_to_multibyte(1252, u"a", 1, nullptr, 0), 0u);
 }
 
 TEST(LstrlenW, CountsUnitsBeforeTheFirstZeroUnit) {
