@@ -49,7 +49,8 @@ void GridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
     if (cell->shown.isEmpty()) {
         return;
     }
-    // The margins, alignment and elision of the style's own item text.
+    // The margins and alignment of the style's own item text; text wider than its cell is
+    // clipped at the cell's edge, never shortened.
     const QStyle* style = option.widget != nullptr ? option.widget->style() : QApplication::style();
     const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, option.widget) + 1;
     const QRect text_rect = option.rect.adjusted(margin, 0, -margin, 0);
@@ -62,15 +63,9 @@ void GridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
             Qt::AlignVCenter));
     QTextLayout layout({}, option.font);
     const QTextLine line = lay_out(layout, cell->shown, options, text_rect.width());
-    // Centred on the height of the whole text, as the style centres it, even when elided.
     const QRect layout_rect =
         QStyle::alignedRect(option.direction, Qt::AlignVCenter,
                             {text_rect.width(), static_cast<int>(line.height())}, text_rect);
-    if (line.naturalTextWidth() > text_rect.width()) {
-        const QString elided =
-            QFontMetrics(option.font).elidedText(cell->shown, Qt::ElideRight, text_rect.width());
-        lay_out(layout, elided, options, text_rect.width());
-    }
     painter->save();
     painter->setClipRect(option.rect);
     painter->setPen(selected ? option.palette.color(group, QPalette::HighlightedText)

@@ -7,6 +7,7 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QProxyStyle>
 #include <QStyle>
 
@@ -34,13 +35,14 @@ bool on_column_divider(const QHeaderView& header, int x) {
     return (visual > 0 && x - start < grip) || end - x < grip;
 }
 
-// The application's style with the grid's own colour for the lines between the cells. A style
+// The application's style with the grid's own colours for the lines between the cells and for
+// the header row beyond the last column, which the style would paint as an empty header. A style
 // sheet would say the same, but it would also send every cell of every paint through the
 // style-sheet machinery.
-class GridLineStyle : public QProxyStyle {
+class GridLookStyle : public QProxyStyle {
   public:
-    explicit GridLineStyle(QColor lines)
-        : QProxyStyle(QApplication::style()->name()), lines_(lines) {}
+    GridLookStyle(QColor lines, QColor empty_area)
+        : QProxyStyle(QApplication::style()->name()), lines_(lines), empty_area_(empty_area) {}
 
     int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
                   QStyleHintReturn* returned) const override {
@@ -50,8 +52,18 @@ class GridLineStyle : public QProxyStyle {
         return QProxyStyle::styleHint(hint, option, widget, returned);
     }
 
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override {
+        if (element == CE_HeaderEmptyArea) {
+            painter->fillRect(option->rect, empty_area_);
+            return;
+        }
+        QProxyStyle::drawControl(element, option, painter, widget);
+    }
+
   private:
     QColor lines_;
+    QColor empty_area_;
 };
 
 void set_colours(QPalette& palette, QPalette::ColorRole role, Colour colour) {
@@ -72,6 +84,8 @@ GridView::GridView(const GridSettings& settings, QWidget* parent)
                                                       : QAbstractItemView::SelectItems);
     setFrameStyle(settings.client_edge ? QFrame::StyledPanel | QFrame::Sunken : QFrame::NoFrame);
     setWordWrap(false);
+    // A cell's text that does not fit is clipped at the cell's edge, never shortened.
+    setTextElideMode(Qt::ElideNone);
     setTabKeyNavigation(false);
     setShowGrid(true);
     setFont(qfont_for(settings.font));
@@ -82,7 +96,8 @@ GridView::GridView(const GridSettings& settings, QWidget* parent)
     set_colours(colours, QPalette::Highlight, settings.selection_background);
     set_colours(colours, QPalette::HighlightedText, settings.selection_text);
     setPalette(colours);
-    auto* look = new GridLineStyle(qcolor_from(settings.grid_lines));
+    auto* look =
+        new GridLookStyle(qcolor_from(settings.grid_lines), qcolor_from(settings.empty_area));
     look->setParent(this);
     setStyle(look);
 
@@ -100,12 +115,17 @@ GridView::GridView(const GridSettings& settings, QWidget* parent)
     header->setDefaultSectionSize(settings.column_width);
     header->setSectionResizeMode(settings.resizable_columns ? QHeaderView::Interactive
                                                             : QHeaderView::Fixed);
+    header->setTextElideMode(Qt::ElideNone);
+    // Widths change by dragging a divider only: the table view would fit a column to its
+    // contents on a double click on its divider.
+    QObject::disconnect(header, &QHeaderView::sectionHandleDoubleClicked, this, nullptr);
     header->setFixedHeight(settings.row_height);
     QPalette header_colours = header->palette();
     set_colours(header_colours, QPalette::Button, settings.header_background);
     set_colours(header_colours, QPalette::ButtonText, settings.header_text);
     set_colours(header_colours, QPalette::Base, settings.empty_area);
     header->setPalette(header_colours);
+    header->setStyle(look);
     // The header row beyond the last column belongs to the empty area.
     header->viewport()->setBackgroundRole(QPalette::Base);
     // The header row's pixels do not depend on its width, so when the vertical scroll bar comes
@@ -120,6 +140,27 @@ GridView::GridView(const GridSettings& settings, QWidget* parent)
 int GridView::focus_row() const {
     const QModelIndex current = currentIndex();
     return current.isValid() ? current.row() + 1 : -1;
+}
+
+void GridView::focusInEvent(QFocusEvent* event) {
+    // The item view makes its first cell current when it takes the focus without one; a grid
+    // has no focus row until a click or a key sets one.
+    const bool had_focus_row = currentIndex().isValid();
+    QTableView::focusInEvent(event);
+    if (!had_focus_row && currentIndex().isValid()) {
+        selectionModel()->clearCurrentIndex();
+    }
+}
+
+QItemSelectionModel::SelectionFlags GridView::selectionCommand(const QModelIndex& index,
+                                                               const QEvent* event) const {
+    QItemSelectionModel::SelectionFlags command = QTableView::selectionCommand(index, event);
+    // Ctrl would take the selection off a selected row; a row that is chosen is always selected.
+    if (command.testFlag(QItemSelectionModel::Deselect)) {
+        command.setFlag(QItemSelectionModel::Deselect, false);
+        command |= QItemSelectionModel::ClearAndSelect;
+    }
+    return command;
 }
 
 void GridView::press_header_row(int x) {

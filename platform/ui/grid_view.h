@@ -23,6 +23,9 @@ class GridView : public QTableView {
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
+                                                         const QEvent* event) const override;
 
   private:
     /// The header row's own handling of a press: no focus row, unless on a column divider.

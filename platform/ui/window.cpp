@@ -9,6 +9,7 @@
 #include <QIcon>
 #include <QKeyEvent>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <algorithm>
@@ -59,6 +60,24 @@ class FormWindow : public QWidget {
             std::find_if(controls_.begin(), controls_.end(),
                          [unit_id](const Control& c) { return c.unit_id == unit_id; });
         return found != controls_.end() ? found->widget : nullptr;
+    }
+
+    /// Enables or disables a control. Qt hands the keyboard focus of a control that it disables
+    /// to the next one and leaves it there; here the focus comes back when the control is
+    /// enabled again, so that disabling a control for a while does not move the focus.
+    void set_control_enabled(QWidget& control, bool enabled) {
+        QWidget* focused = focusWidget();
+        if (!enabled && focused != nullptr &&
+            (focused == &control || control.isAncestorOf(focused))) {
+            focus_while_disabled_ = {&control, focused};
+        }
+        control.setEnabled(enabled);
+        if (enabled && focus_while_disabled_.control == &control) {
+            if (focus_while_disabled_.focused != nullptr) {
+                focus_while_disabled_.focused->setFocus(Qt::OtherFocusReason);
+            }
+            focus_while_disabled_ = {};
+        }
     }
 
     /// The tab stops in their tab order.
@@ -148,6 +167,12 @@ class FormWindow : public QWidget {
     std::vector<Control> controls_;
     std::vector<QWidget*> tab_order_;
     QPushButton* default_button_ = nullptr;
+    /// The control that was disabled while it held the keyboard focus, and the widget in it
+    /// that held it.
+    struct {
+        QPointer<QWidget> control;
+        QPointer<QWidget> focused;
+    } focus_while_disabled_;
 };
 
 /// The loaded windows by id; a window leaves when it is destroyed.
@@ -400,7 +425,7 @@ void set_unit_property(ControlRef control, UnitProperty property, int value) {
     QWidget& widget = existing_unit(control);
     switch (property) {
     case UnitProperty::disabled:
-        widget.setEnabled(value == 0);
+        loaded_window(control.window_id)->set_control_enabled(widget, value == 0);
         return;
     case UnitProperty::row_count:
         grid_holding(widget).cells().set_grid_rows(value);
