@@ -1,8 +1,10 @@
 // The code-page converter under the Windows calling contract: the size query gives the count
 // that a conversion then writes into a buffer of exactly that size, a buffer one unit short
 // takes nothing, and what comes out equals iconv's conversion wherever iconv takes the input.
+// UTF-8 of any bytes, ill-formed ones included, decodes as the plain model does.
 #include "fuzz/fuzz_check.h"
 #include "fuzz/iconv_model.h"
+#include "fuzz/utf8_model.h"
 #include "platform/codepage.h"
 
 #include <cstring>
@@ -90,6 +92,20 @@ void check_multibyte(unsigned code_page, const char* encoding, const std::string
     }
 }
 
+// Each maximal ill-formed subpart is one U+FFFD, in the decoder and in the one-pass conversion to
+// GBK alike.
+void check_utf8_model(const std::string& bytes, bool terminated) {
+    const std::string read = terminated ? std::string(bytes.c_str()) : bytes;
+    std::u16string expected = model_utf8_to_utf16(read);
+    if (terminated) {
+        expected += u'\0';
+    }
+    const std::vector<char16_t> units =
+        multibyte_to_wide(code_page_utf8, bytes, terminated ? -1 : static_cast<int>(bytes.size()));
+    FUZZ_CHECK(std::u16string(units.begin(), units.end()) == expected);
+    FUZZ_CHECK(gbk_from_utf8(bytes) == gbk_from_utf16(model_utf8_to_utf16(bytes.c_str())));
+}
+
 void check_wide(unsigned code_page, const char* encoding, const std::string& bytes,
                 bool terminated) {
     std::vector<char16_t> units = to_units(bytes);
@@ -119,6 +135,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     switch (mode) {
     case 0:
         check_multibyte(code_page_utf8, "UTF-8", bytes, terminated);
+        check_utf8_model(bytes, terminated);
         if (const auto expected = iconv_convert("CP936", "UTF-8", bytes.c_str())) {
             FUZZ_CHECK(gbk_from_utf8(bytes) == *expected);
         }
