@@ -1,10 +1,11 @@
-// merge_cookies and dedupe_list. Both lists come back trimmed and the result is what `sent`
-// holds; on ASCII lists, whose pieces cannot fuse into double-byte characters when joined, the
-// results equal a plain model built on std::string alone.
+// merge_cookies and dedupe_list on any lists, double-byte GBK characters included, equal a plain
+// model built on the text models: a separator or "=" is found only where a character begins,
+// trimming takes whole characters off the end, and pairs joined by "; " are split again as one
+// text, so that a pair ending in a lead byte takes the ";" after it into its character.
 #include "fuzz/fuzz_check.h"
 #include "fuzz/fuzz_input.h"
+#include "fuzz/text_model.h"
 #include "http/cookies.h"
-#include "platform/text.h"
 
 #include <algorithm>
 #include <vector>
@@ -16,36 +17,43 @@ namespace {
 
 using Pieces = std::vector<std::string>;
 
-bool is_ascii(std::string_view text) {
-    return std::all_of(text.begin(), text.end(),
-                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+// The text as its characters, read from its first byte.
+Pieces characters_of(std::string_view text) {
+    const std::vector<bool> starts = character_starts(text);
+    Pieces characters;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (starts[i]) {
+            characters.emplace_back();
+        }
+        characters.back() += text[i];
+    }
+    return characters;
+}
+
+bool is_space(const std::string& character) {
+    return character == " " || character == "\xA1\xA1";
 }
 
 std::string trimmed(std::string_view text) {
-    const std::size_t begin = text.find_first_not_of(' ');
-    return begin == std::string_view::npos
-               ? std::string()
-               : std::string(text.substr(begin, text.find_last_not_of(' ') - begin + 1));
+    const Pieces characters = characters_of(text);
+    auto first = characters.begin();
+    auto last = characters.end();
+    while (first != last && is_space(*first)) {
+        ++first;
+    }
+    while (last != first && is_space(*(last - 1))) {
+        --last;
+    }
+    std::string result;
+    for (auto it = first; it != last; ++it) {
+        result += *it;
+    }
+    return result;
 }
 
 Pieces split(std::string_view text, std::string_view separator) {
-    if (text.empty()) {
-        return {};
-    }
-    if (separator.empty()) {
-        return {std::string(text)};
-    }
-    Pieces pieces;
-    std::size_t begin = 0;
-    for (std::size_t at = text.find(separator); at != std::string_view::npos;
-         at = text.find(separator, begin)) {
-        pieces.emplace_back(text.substr(begin, at - begin));
-        begin = at + separator.size();
-    }
-    if (begin < text.size()) {
-        pieces.emplace_back(text.substr(begin));
-    }
-    return pieces;
+    const TextArray pieces = model_split_text(text, separator);
+    return Pieces(pieces.begin(), pieces.end());
 }
 
 std::string joined(const Pieces& pieces, std::string_view separator) {
@@ -67,17 +75,25 @@ Pieces unique(const Pieces& pieces) {
     return kept;
 }
 
+// Without a separator the members are characters of their own kind: a byte above 0x80 takes the
+// next byte along (0x80 stands alone), and so does a CR before an LF.
+Pieces split_characters(std::string_view list) {
+    Pieces characters;
+    for (std::size_t i = 0; i < list.size();) {
+        const auto byte = static_cast<unsigned char>(list[i]);
+        const bool pair =
+            i + 1 < list.size() && (byte > 0x80 || (byte == '\r' && list[i + 1] == '\n'));
+        characters.emplace_back(list.substr(i, pair ? 2 : 1));
+        i += pair ? 2 : 1;
+    }
+    return characters;
+}
+
 std::string model_dedupe(std::string_view list, std::optional<std::string_view> separator) {
     if (separator) {
         return joined(unique(split(list, *separator)), *separator);
     }
-    Pieces characters;
-    for (std::size_t i = 0; i < list.size(); ++i) {
-        const bool line_break = list[i] == '\r' && i + 1 < list.size() && list[i + 1] == '\n';
-        characters.emplace_back(list.substr(i, line_break ? 2 : 1));
-        i += line_break ? 1 : 0;
-    }
-    return joined(unique(characters), "");
+    return joined(unique(split_characters(list)), "");
 }
 
 std::string completed(std::string_view list) {
@@ -89,7 +105,8 @@ std::string completed(std::string_view list) {
 }
 
 std::string name_of(std::string_view pair) {
-    return trimmed(pair.substr(0, pair.find('=')));
+    const int equals = model_find_text(pair, "=", 1, false);
+    return trimmed(equals == -1 ? pair : pair.substr(0, static_cast<std::size_t>(equals - 1)));
 }
 
 std::string model_merge(std::string_view sent, std::string_view received) {
@@ -119,11 +136,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Text received_after = received;
     const Text merged = merge_cookies(&merged_into, &received_after);
     FUZZ_CHECK(merged == merged_into);
-    Text received_trimmed = trim_spaces(received);
-    if (received_trimmed.ends_with(';')) {
-        received_trimmed += ' ';
-    }
-    FUZZ_CHECK(received_after == received_trimmed);
+    FUZZ_CHECK(received_after == completed(received));
+    FUZZ_CHECK(merged == model_merge(sent, received));
 
     const std::optional<std::string_view> joint =
         has_separator ? std::optional<std::string_view>(separator) : std::nullopt;
@@ -133,10 +147,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (joint && joint->empty()) {
         FUZZ_CHECK(deduped == list);
     }
-
-    if (is_ascii(sent) && is_ascii(received) && is_ascii(separator)) {
-        FUZZ_CHECK(merged == model_merge(sent, received));
-        FUZZ_CHECK(deduped == model_dedupe(list, joint));
-    }
+    FUZZ_CHECK(deduped == model_dedupe(list, joint));
     return 0;
 }
