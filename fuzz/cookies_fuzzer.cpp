@@ -17,40 +17,6 @@ namespace {
 
 using Pieces = std::vector<std::string>;
 
-// The text as its characters, read from its first byte.
-Pieces characters_of(std::string_view text) {
-    const std::vector<bool> starts = character_starts(text);
-    Pieces characters;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (starts[i]) {
-            characters.emplace_back();
-        }
-        characters.back() += text[i];
-    }
-    return characters;
-}
-
-bool is_space(const std::string& character) {
-    return character == " " || character == "\xA1\xA1";
-}
-
-std::string trimmed(std::string_view text) {
-    const Pieces characters = characters_of(text);
-    auto first = characters.begin();
-    auto last = characters.end();
-    while (first != last && is_space(*first)) {
-        ++first;
-    }
-    while (last != first && is_space(*(last - 1))) {
-        --last;
-    }
-    std::string result;
-    for (auto it = first; it != last; ++it) {
-        result += *it;
-    }
-    return result;
-}
-
 Pieces split(std::string_view text, std::string_view separator) {
     const TextArray pieces = model_split_text(text, separator);
     return Pieces(pieces.begin(), pieces.end());
@@ -97,7 +63,7 @@ std::string model_dedupe(std::string_view list, std::optional<std::string_view> 
 }
 
 std::string completed(std::string_view list) {
-    std::string result = trimmed(list);
+    std::string result = model_trim_spaces(list);
     if (result.ends_with(';')) {
         result += ' ';
     }
@@ -106,7 +72,8 @@ std::string completed(std::string_view list) {
 
 std::string name_of(std::string_view pair) {
     const int equals = model_find_text(pair, "=", 1, false);
-    return trimmed(equals == -1 ? pair : pair.substr(0, static_cast<std::size_t>(equals - 1)));
+    return model_trim_spaces(equals == -1 ? pair
+                                          : pair.substr(0, static_cast<std::size_t>(equals - 1)));
 }
 
 std::string model_merge(std::string_view sent, std::string_view received) {

@@ -138,3 +138,71 @@ Text model_replace_text(std::string_view text, std::string_view find, std::strin
     result.append(text.substr(static_cast<std::size_t>(copied)));
     return result;
 }
+
+Text model_to_lower(std::string_view text) {
+    const std::vector<bool> starts = character_starts(text);
+    Text result(text);
+    for (std::size_t i = 0; i < result.size(); ++i) {
+        if (starts[i] && result[i] >= 'A' && result[i] <= 'Z') {
+            result[i] = static_cast<char>(fold(static_cast<unsigned char>(result[i])));
+        }
+    }
+    return result;
+}
+
+Text model_trim_spaces(std::string_view text) {
+    const std::vector<bool> starts = character_starts(text);
+    std::vector<std::string_view> characters;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (starts[i]) {
+            const bool pair = i + 1 < text.size() && !starts[i + 1];
+            characters.push_back(text.substr(i, pair ? 2 : 1));
+        }
+    }
+    const auto is_space = [](std::string_view c) { return c == " " || c == "\xA1\xA1"; };
+    auto first = characters.begin();
+    auto last = characters.end();
+    while (first != last && is_space(*first)) {
+        ++first;
+    }
+    while (last != first && is_space(*(last - 1))) {
+        --last;
+    }
+    Text result;
+    for (auto it = first; it != last; ++it) {
+        result += *it;
+    }
+    return result;
+}
+
+Text model_text_left(std::string_view text, long long count) {
+    return count <= 0 ? Text() : Text(text.substr(0, static_cast<std::size_t>(count)));
+}
+
+Text model_text_right(std::string_view text, long long count) {
+    if (count <= 0) {
+        return {};
+    }
+    const auto n = static_cast<long long>(text.size());
+    return Text(text.substr(static_cast<std::size_t>(n - std::min(count, n))));
+}
+
+Text model_text_between(std::string_view source, std::string_view left_marker,
+                        std::string_view right_marker) {
+    const int found = model_find_text(source, left_marker, 1, false);
+    if (found == -1) {
+        return {};
+    }
+    const int after = found + static_cast<int>(left_marker.size());
+    const int end = model_find_text(source, right_marker, after, false);
+    if (end == -1) {
+        return {};
+    }
+    return Text(
+        source.substr(static_cast<std::size_t>(after - 1), static_cast<std::size_t>(end - after)));
+}
+
+Text model_text_left_of(std::string_view source, std::string_view marker) {
+    const int found = model_find_text(source, marker, 1, false);
+    return found == -1 ? Text() : model_text_left(source, found - 1);
+}

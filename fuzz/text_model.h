@@ -1,5 +1,5 @@
-// Plain models of the platform's text searches: every character start is tried in turn. They are
-// slow and obviously right, and the fast operations are checked against them.
+// Plain models of the platform's text operations: every character start is tried in turn. They
+// are slow and obviously right, and the fast operations are checked against them.
 #pragma once
 
 #include "platform/types.h"
@@ -33,3 +33,24 @@ platform::TextArray model_split_text(std::string_view text, std::string_view sep
 platform::Text model_replace_text(std::string_view text, std::string_view find,
                                   std::string_view replacement, std::optional<int> start,
                                   std::optional<int> count, bool case_sensitive);
+
+/// What `to_lower` must give: A-Z lowered where a character begins, so that the second byte of a
+/// double-byte character stays.
+platform::Text model_to_lower(std::string_view text);
+
+/// What `trim_spaces` must give: whole characters that are an ASCII space or the full-width
+/// space A1 A1 taken off both ends.
+platform::Text model_trim_spaces(std::string_view text);
+
+/// The first min(count, length) bytes; empty for a count of 0 or less.
+platform::Text model_text_left(std::string_view text, long long count);
+/// The last min(count, length) bytes; empty for a count of 0 or less.
+platform::Text model_text_right(std::string_view text, long long count);
+
+/// What `text_between` must give with `start` and `ignore_case` omitted, for markers that hold
+/// no quote escape.
+platform::Text model_text_between(std::string_view source, std::string_view left_marker,
+                                  std::string_view right_marker);
+
+/// What `text_left_of` must give with its options omitted.
+platform::Text model_text_left_of(std::string_view source, std::string_view marker);

@@ -13,55 +13,17 @@ using namespace http;
 
 namespace {
 
-Text left(std::string_view text, long long count) {
-    return count <= 0 ? Text() : Text(text.substr(0, static_cast<std::size_t>(count)));
-}
-
-Text right(std::string_view text, long long count) {
-    if (count <= 0) {
-        return {};
-    }
-    const auto n = static_cast<long long>(text.size());
-    return Text(text.substr(static_cast<std::size_t>(n - std::min(count, n))));
-}
-
-// A-Z to a-z where a character begins: the second byte of a double-byte character stays.
-Text lower(std::string_view text) {
-    const std::vector<bool> starts = character_starts(text);
-    Text result(text);
-    for (std::size_t i = 0; i < result.size(); ++i) {
-        if (starts[i] && result[i] >= 'A' && result[i] <= 'Z') {
-            result[i] = static_cast<char>(result[i] - 'A' + 'a');
-        }
-    }
-    return result;
-}
-
-Text between(std::string_view source, std::string_view left_marker, std::string_view right_marker) {
-    const int found = model_find_text(source, left_marker, 1, false);
-    if (found == -1) {
-        return {};
-    }
-    const int after = found + static_cast<int>(left_marker.size());
-    const int end = model_find_text(source, right_marker, after, false);
-    if (end == -1) {
-        return {};
-    }
-    return Text(
-        source.substr(static_cast<std::size_t>(after - 1), static_cast<std::size_t>(end - after)));
-}
-
 Text plain_host(Text s, bool main_domain_only) {
     if (s.empty() || s.back() != '/') {
         s += '/';
     }
     if (s.substr(0, 8) == "https://") {
-        s = between(s, "https://", "/");
+        s = model_text_between(s, "https://", "/");
     } else {
         if (model_find_text(s, "http://", 1, false) == -1) {
             s = "http://" + s;
         }
-        s = between(s, "http://", "/");
+        s = model_text_between(s, "http://", "/");
     }
     if (main_domain_only) {
         const TextArray pieces = model_split_text(s, ".");
@@ -77,7 +39,7 @@ Text levelled_host(Text s, bool main_domain_only, int levels) {
     s = model_replace_text(s, "https://", "", std::nullopt, std::nullopt, true);
     const int slash = model_find_text(s, "/", 1, false);
     if (slash != -1) {
-        s = left(s, slash - 1);
+        s = model_text_left(s, slash - 1);
     }
     const auto length = static_cast<long long>(s.size());
     int pos = static_cast<int>(length);
@@ -87,12 +49,12 @@ Text levelled_host(Text s, bool main_domain_only, int levels) {
     }
     const int q = model_find_text_last(s, ".", pos, false);
     if (main_domain_only) {
-        return right(s, length - q);
+        return model_text_right(s, length - q);
     }
     if (q != -1) {
         const int r = model_find_text_last(s, ".", q, false);
         if (r != -1) {
-            return right(s, length - r);
+            return model_text_right(s, length - r);
         }
     }
     return s;
@@ -100,26 +62,27 @@ Text levelled_host(Text s, bool main_domain_only, int levels) {
 
 Text model_url_host(std::string_view url, bool main_domain_only, bool keep_port,
                     std::optional<int> domain_levels) {
-    const Text s = domain_levels ? levelled_host(lower(url), main_domain_only, *domain_levels)
-                                 : plain_host(lower(url), main_domain_only);
+    const Text s = domain_levels
+                       ? levelled_host(model_to_lower(url), main_domain_only, *domain_levels)
+                       : plain_host(model_to_lower(url), main_domain_only);
     const int colon = model_find_text(s, ":", 1, false);
-    return keep_port || colon == -1 ? s : left(s, colon - 1);
+    return keep_port || colon == -1 ? s : model_text_left(s, colon - 1);
 }
 
 int model_url_port(std::string_view url) {
     const Text host = model_url_host(url, false, true, std::nullopt);
     const int colon = model_find_text_last(host, ":", std::nullopt, false);
     if (colon != -1) {
-        return to_int(right(host, static_cast<long long>(host.size()) - colon));
+        return to_int(model_text_right(host, static_cast<long long>(host.size()) - colon));
     }
-    return left(lower(url), 5) == "https" ? 443 : 80;
+    return model_text_left(model_to_lower(url), 5) == "https" ? 443 : 80;
 }
 
 Text model_url_path(std::string_view url) {
     const Text host = model_url_host(url, false, false, std::nullopt);
     const int p = model_find_text(url, host, 1, true);
     const int q = model_find_text(url, "/", p, true);
-    return q > 0 ? right(url, static_cast<long long>(url.size()) - q + 1) : Text("/");
+    return q > 0 ? model_text_right(url, static_cast<long long>(url.size()) - q + 1) : Text("/");
 }
 
 } // namespace
