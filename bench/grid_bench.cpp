@@ -8,6 +8,7 @@
 #include "http/code_page_conversion.h"
 #include "platform/ui/grid.h"
 #include "platform/ui/qt_values.h"
+#include "tests/support/qt_environment.h"
 #include "viewer/answer_cutting.h"
 #include "viewer/ui/main_window.h"
 
@@ -264,6 +265,7 @@ int main(int argc, char** argv) {
     if (std::getenv("QT_QPA_PLATFORM") == nullptr) {
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     }
+    const QtTestEnvironment environment;
     QApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -3,6 +3,7 @@
 // "minimal" a Qt Widgets program that makes the same request with bare libcurl and shows one
 // widget. startup_bench times the two from exec to that byte.
 #include "platform/ui/window.h"
+#include "tests/support/qt_environment.h"
 #include "viewer/issue_list.h"
 #include "viewer/startup.h"
 #include "viewer/ui/main_window.h"
@@ -85,6 +86,7 @@ int run_viewer() {
 } // namespace
 
 int main(int argc, char** argv) {
+    const QtTestEnvironment environment;
     QApplication application(argc, argv);
     return argc > 1 && std::strcmp(argv[1], "minimal") == 0 ? minimal(application) : run_viewer();
 }

@@ -1,4 +1,6 @@
-// The main of the viewer's test executables: GoogleTest inside a QApplication.
+// The main of the test executables that drive real widgets: GoogleTest inside a QApplication.
+#include "tests/support/qt_environment.h"
+
 #include <QApplication>
 #include <gtest/gtest.h>
 
@@ -14,6 +16,7 @@ int main(int argc, char** argv) {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
+    const QtTestEnvironment environment;
     QApplication application(argc, argv);
     testing::InitGoogleTest(&argc, argv);
     // A forked child would inherit Qt's threads; a fresh process is safe.
