@@ -87,12 +87,13 @@ Text model_response_headers(const std::string& raw) {
     return Text(raw.c_str());
 }
 
-// Each line named exactly "Set-Cookie" followed by ": " gives its value up to the first ";"
-// behind the name, or, without a ";", the line less every "Set-Cookie:" in any letter case;
-// the values trimmed, joined by "; ".
+// Each line, ended at a bare CR or LF inside it, that is named exactly "Set-Cookie" followed by
+// ": " gives its value up to the first ";" behind the name, or, without a ";", the line less
+// every "Set-Cookie:" in any letter case; the values trimmed, joined by "; ".
 Text model_set_cookie_values(std::string_view response_headers) {
     Text values;
-    for (const Text& line : model_split_text(response_headers, "\r\n")) {
+    for (Text line : model_split_text(response_headers, "\r\n")) {
+        line = line.substr(0, line.find_first_of("\r\n"));
         if (model_text_left_of(line, ": ") != "Set-Cookie") {
             continue;
         }

@@ -99,8 +99,10 @@ void add_default_lines(Text& headers, const Text& url, int method) {
     }
 }
 
+// A list that names its line goes out as that line. Only a list that begins with the name does:
+// one that holds it further on, as a received value may, would start a line of any name.
 void add_cookie_line(Text& headers, const Text& cookies) {
-    headers += platform::find_text(cookies, "Cookie:") != -1 ? "\r\n" : "\r\nCookie: ";
+    headers += cookies.starts_with("Cookie:") ? "\r\n" : "\r\nCookie: ";
     headers += cookies;
 }
 
@@ -175,7 +177,10 @@ Text set_cookie_values(std::string_view response_headers) {
     if (response_headers.find("Set-Cookie") == std::string_view::npos) {
         return platform::text_left(values, -2);
     }
-    for (const Text& line : platform::split_text(response_headers, "\r\n")) {
+    for (Text line : platform::split_text(response_headers, "\r\n")) {
+        // A bare CR ends the line here, as the request's header text takes it: what follows it
+        // would come back as a header line of the server's choosing in the next Cookie line.
+        line.resize(std::min(line.size(), line.find_first_of("\r\n")));
         if (text_left_of(line, ": ") != "Set-Cookie") {
             continue;
         }

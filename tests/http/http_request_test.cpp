@@ -293,6 +293,8 @@ TEST(HttpRequestCookies, CookieLineAndFlag) {
          page_defaults + "\r\nCookie: a=1"},
         {"the name test is exact", "cookie: a=1", std::nullopt, std::nullopt, true,
          page_defaults + "\r\nCookie: cookie: a=1"},
+        {"the name further on does not name the line", "a=1; X-B: 2 Cookie: c=3", std::nullopt,
+         std::nullopt, true, page_defaults + "\r\nCookie: a=1; X-B: 2 Cookie: c=3"},
         {"defaults off, no headers", "a=1", std::nullopt, false, true, "\r\nCookie: a=1"},
         {"defaults off, the caller's line first", "a=1", "X-A: 1", false, true,
          "X-A: 1\r\nCookie: a=1"},
@@ -425,6 +427,7 @@ TEST(HttpRequestResponse, SetCookieValuesAreCollected) {
         {"full-width spaces trimmed", "Set-Cookie: \xA1\xA1q=1\xA1\xA1\r\n", "q=1"},
         {"the name removed from the value in any case", "Set-Cookie: x=set-cookie:y\r\n", "x=y"},
         {"the name inside another line", "X-Info: Set-Cookie: z=1\r\n", ""},
+        {"a bare CR ends the line", "Set-Cookie: a=1\rX-Injected: yes; path=/\r\n", "a=1"},
     };
     for (const SetCookieCase& row : cases) {
         SCOPED_TRACE(row.name);

@@ -228,6 +228,69 @@ TEST(HttpRequestWire, GivenCookiesStayWithTheirOrigin) {
     EXPECT_EQ(elsewhere.request(0).header_values("Accept-Language"), Lines{"zh-cn"});
 }
 
+struct ReturningCookieRow {
+    const char* name;
+    std::string set_cookie_line;
+    std::optional<std::string> cookie_line; ///< the next request's; nullopt for none
+};
+
+// What a server set comes back in the next request's Cookie line and nowhere else, whether the
+// caller keeps the list (given cookies, merged) or the layer's own cookie store does.
+TEST(HttpRequestWire, ReceivedCookiesGoBackInsideTheCookieLine) {
+    const ReturningCookieRow merged_rows[] = {
+        {"a bare CR inside the value", "Set-Cookie: a=1\rX-Injected: yes", "Cookie: a=1"},
+        {"a value holding the line's name", "Set-Cookie: X-Injected: yes Cookie: b=2",
+         "Cookie: X-Injected: yes Cookie: b=2"},
+        {"a bare CR before the name", "Set-Cookie: c=3\rCookie: X-Injected: yes", "Cookie: c=3"},
+    };
+    for (const ReturningCookieRow& row : merged_rows) {
+        SCOPED_TRACE(row.name);
+        LoopbackServer server;
+        server.script(Reply::raw("HTTP/1.1 200 OK\r\n" + row.set_cookie_line +
+                                 "\r\nContent-Length: 0\r\n\r\n"));
+        server.script(Reply::http(200));
+        Text cookies;
+        http_request({.url = server.url("/set"), .cookies = &cookies});
+        http_request({.url = server.url("/back"), .cookies = &cookies});
+
+        const std::string url = server.url("/back");
+        const Lines lines = {"Host: " + server.host_port(),
+                             "User-Agent: " + std::string(default_user_agent),
+                             "Accept: */*",
+                             "Referer: " + url,
+                             "Accept-Language: zh-cn",
+                             *row.cookie_line};
+        EXPECT_EQ(server.request(1).raw, request_head("GET /back HTTP/1.1", lines));
+    }
+
+    // The store is process-wide: an address of their own keeps these cookies from other tests.
+    const std::pair<ReturningCookieRow, const char*> store_rows[] = {
+        {{"a bare CR inside the value", "Set-Cookie: a=1\rX-Injected: yes", "Cookie: a=1"},
+         "127.0.0.5"},
+        {{"a value holding the line's name", "Set-Cookie: b=X-Injected: yes Cookie: c",
+          "Cookie: b=X-Injected: yes Cookie: c"},
+         "127.0.0.6"},
+    };
+    for (const auto& [row, address] : store_rows) {
+        SCOPED_TRACE(std::string("cookie store: ") + row.name);
+        LoopbackServer server(LoopbackServerOptions{.address = address});
+        server.script(Reply::raw("HTTP/1.1 200 OK\r\n" + row.set_cookie_line +
+                                 "\r\nContent-Length: 0\r\n\r\n"));
+        server.script(Reply::http(200));
+        http_request({.url = server.url("/set")});
+        http_request({.url = server.url("/back")});
+
+        const std::string url = server.url("/back");
+        Lines lines = {"Host: " + server.host_port(),
+                       "User-Agent: " + std::string(default_user_agent)};
+        if (row.cookie_line) {
+            lines.push_back(*row.cookie_line);
+        }
+        lines.insert(lines.end(), {"Accept: */*", "Referer: " + url, "Accept-Language: zh-cn"});
+        EXPECT_EQ(server.request(1).raw, request_head("GET /back HTTP/1.1", lines));
+    }
+}
+
 TEST(HttpRequestWire, RedirectComesBackWithNoRedirect) {
     LoopbackServer server;
     server.script(Reply::http(302, {"Location: /next"}, "moved"));
