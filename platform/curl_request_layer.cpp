@@ -36,53 +36,11 @@ void init_curl_once() {
     (void)initialised; // a failed init shows later as failing transfers
 }
 
-/// A header line as the caller wrote it, with its name and whether it has a value.
-struct HeaderLine {
-    std::string text;
-    std::string_view name() const {
-        return trim_blanks(std::string_view(text).substr(0, text.find(':')));
-    }
-    bool has_value() const {
-        auto colon = text.find(':');
-        return colon != std::string::npos &&
-               !trim_blanks(std::string_view(text).substr(colon + 1)).empty();
-    }
-};
-
-/// Lines end at CR LF, LF or a lone CR alike, so that no line handed on holds a line end;
-/// empty lines are dropped.
-std::vector<HeaderLine> split_header_text(std::string_view text) {
-    std::vector<HeaderLine> lines;
-    while (!text.empty()) {
-        const auto end = std::min(text.find_first_of("\r\n"), text.size());
-        if (end > 0) {
-            lines.push_back({std::string(text.substr(0, end))});
-        }
-        text.remove_prefix(std::min(end + 1, text.size()));
-    }
-    return lines;
-}
-
-/// The agent is one header line: it ends at its first CR or LF.
-std::string agent_line(const char* agent) {
-    if (!agent) {
-        return {};
-    }
-    const std::string_view text(agent);
-    return std::string(text.substr(0, text.find_first_of("\r\n")));
-}
-
 bool has_line(const std::vector<HeaderLine>& lines, std::string_view name) {
     return std::any_of(lines.begin(), lines.end(), [&](const HeaderLine& line) {
         return equal_ignoring_ascii_case(line.name(), name);
     });
 }
-
-/// Proxy URLs for curl by the scheme they serve; empty means direct.
-struct ProxyRoutes {
-    std::string for_http;
-    std::string for_https;
-};
 
 std::string proxy_url(std::string_view server) {
     if (starts_with_ignoring_ascii_case(server, "http://")) {
@@ -99,36 +57,6 @@ std::string proxy_url(std::string_view server) {
         url += server.substr(colon);
     }
     return url;
-}
-
-/// WinINet's proxy list: "http=host:port" serves plain http only, "https=host:port" https,
-/// a bare "host:port" every scheme not named; entries are separated by spaces or ";".
-ProxyRoutes parse_proxy_list(std::string_view list) {
-    ProxyRoutes routes;
-    std::string any;
-    while (!list.empty()) {
-        auto end = list.find_first_of(" ;");
-        auto entry = list.substr(0, end);
-        list.remove_prefix(end == std::string_view::npos ? list.size() : end + 1);
-        if (entry.empty()) {
-            continue;
-        }
-        auto equals = entry.find('=');
-        if (equals == std::string_view::npos) {
-            any = proxy_url(entry);
-        } else if (equal_ignoring_ascii_case(entry.substr(0, equals), "http")) {
-            routes.for_http = proxy_url(entry.substr(equals + 1));
-        } else if (equal_ignoring_ascii_case(entry.substr(0, equals), "https")) {
-            routes.for_https = proxy_url(entry.substr(equals + 1));
-        }
-    }
-    if (routes.for_http.empty()) {
-        routes.for_http = any;
-    }
-    if (routes.for_https.empty()) {
-        routes.for_https = any;
-    }
-    return routes;
 }
 
 /// Spaces and control bytes cannot stand in a URL that curl takes.
@@ -226,11 +154,9 @@ HeaderList curl_header_list(const std::vector<HeaderLine>& lines, bool sends_bod
 
 /// What one request/response exchange gathers through curl's callbacks.
 struct Exchange {
-    std::string block; ///< the current response's status and header lines
-    int status = 0;
+    ResponseHead head;
     /// Bytes handed to the callbacks, which show activity where the sockets cannot tell.
     std::uint64_t delivered = 0;
-    bool block_complete = false;
     bool connected = false;
     /// Body bytes that arrived and are not yet read; the reads drain it before the transfer
     /// goes on, so it holds at most what one turn of the transfer brings.
@@ -244,7 +170,7 @@ struct Exchange {
 
 /// The head of a final answer (not 1xx) has ended.
 bool head_complete(const Exchange& exchange) {
-    return exchange.block_complete && exchange.status >= 200;
+    return exchange.head.complete && exchange.head.status >= 200;
 }
 
 // curl's callbacks run inside its C frames, which an exception must not cross: each one ends
@@ -253,28 +179,7 @@ size_t on_header(char* data, size_t size, size_t count, void* user) noexcept {
     try {
         auto& exchange = *static_cast<Exchange*>(user);
         exchange.delivered += size * count;
-        std::string_view line(data, size * count);
-        if (line.ends_with('\n')) {
-            line.remove_suffix(1);
-        }
-        if (line.ends_with('\r')) {
-            line.remove_suffix(1);
-        }
-        // Each response (1xx and redirects included) starts again at its status line.
-        if (line.starts_with("HTTP/")) {
-            exchange.block.clear();
-            exchange.block_complete = false;
-            auto code = line.find(' ');
-            exchange.status =
-                code == std::string_view::npos ? 0 : std::atoi(line.data() + code + 1);
-        } else if (exchange.block_complete) {
-            return size * count; // trailers after a chunked body
-        } else if (line.empty()) {
-            exchange.block_complete = true;
-            return size * count;
-        }
-        exchange.block.append(line);
-        exchange.block += "\r\n";
+        take_header_line(exchange.head, std::string_view(data, size * count));
         return size * count;
     } catch (...) {
         return 0;
@@ -620,7 +525,7 @@ std::unique_ptr<Transfer> run_request(Hop hop, const Settings& settings) {
         const Exchange& exchange = transfer->exchange;
         const char* location = nullptr;
         curl_easy_getinfo(transfer->easy(), CURLINFO_REDIRECT_URL, &location);
-        if (!is_redirect(exchange.status) || !location ||
+        if (!is_redirect(exchange.head.status) || !location ||
             (settings.flags & INTERNET_FLAG_NO_AUTO_REDIRECT)) {
             return transfer;
         }
@@ -639,8 +544,9 @@ std::unique_ptr<Transfer> run_request(Hop hop, const Settings& settings) {
             !(settings.flags & INTERNET_FLAG_IGNORE_REDIRECT_TO_HTTPS)) {
             return nullptr;
         }
-        bool to_get = (exchange.status == 303 && hop.verb != "HEAD") ||
-                      ((exchange.status == 301 || exchange.status == 302) && hop.verb == "POST");
+        bool to_get =
+            (exchange.head.status == 303 && hop.verb != "HEAD") ||
+            ((exchange.head.status == 301 || exchange.head.status == 302) && hop.verb == "POST");
         if (to_get) {
             hop.verb = "GET";
             hop.body = {};
@@ -655,6 +561,80 @@ std::unique_ptr<Transfer> run_request(Hop hop, const Settings& settings) {
 }
 
 } // namespace
+
+std::vector<HeaderLine> split_header_text(std::string_view text) {
+    std::vector<HeaderLine> lines;
+    while (!text.empty()) {
+        const auto end = std::min(text.find_first_of("\r\n"), text.size());
+        if (end > 0) {
+            lines.push_back({std::string(text.substr(0, end))});
+        }
+        text.remove_prefix(std::min(end + 1, text.size()));
+    }
+    return lines;
+}
+
+std::string agent_line(const char* agent) {
+    if (!agent) {
+        return {};
+    }
+    const std::string_view text(agent);
+    return std::string(text.substr(0, text.find_first_of("\r\n")));
+}
+
+ProxyRoutes parse_proxy_list(std::string_view list) {
+    ProxyRoutes routes;
+    std::string any;
+    while (!list.empty()) {
+        auto end = list.find_first_of(" ;");
+        auto entry = list.substr(0, end);
+        list.remove_prefix(end == std::string_view::npos ? list.size() : end + 1);
+        if (entry.empty()) {
+            continue;
+        }
+        auto equals = entry.find('=');
+        if (equals == std::string_view::npos) {
+            any = proxy_url(entry);
+        } else if (equal_ignoring_ascii_case(entry.substr(0, equals), "http")) {
+            routes.for_http = proxy_url(entry.substr(equals + 1));
+        } else if (equal_ignoring_ascii_case(entry.substr(0, equals), "https")) {
+            routes.for_https = proxy_url(entry.substr(equals + 1));
+        }
+    }
+    if (routes.for_http.empty()) {
+        routes.for_http = any;
+    }
+    if (routes.for_https.empty()) {
+        routes.for_https = any;
+    }
+    return routes;
+}
+
+void take_header_line(ResponseHead& head, std::string_view line) {
+    if (line.ends_with('\n')) {
+        line.remove_suffix(1);
+    }
+    if (line.ends_with('\r')) {
+        line.remove_suffix(1);
+    }
+    // Each response (1xx and redirects included) starts again at its status line.
+    if (line.starts_with("HTTP/")) {
+        head.block.clear();
+        head.complete = false;
+        auto code = line.find(' ');
+        // atoi on a copy: the line need not be followed by a byte that ends the number.
+        head.status = code == std::string_view::npos
+                          ? 0
+                          : std::atoi(std::string(line.substr(code + 1)).c_str());
+    } else if (head.complete) {
+        return; // trailers after a chunked body
+    } else if (line.empty()) {
+        head.complete = true;
+        return;
+    }
+    head.block.append(line);
+    head.block += "\r\n";
+}
 
 struct CurlRequestLayer::Handle {
     enum class Kind { internet, connect, request };
@@ -786,7 +766,7 @@ bool CurlRequestLayer::HttpSendRequestA(InternetHandle request, const char* head
         return false;
     }
     handle->sent = true;
-    handle->raw_headers = transfer->exchange.block + "\r\n";
+    handle->raw_headers = transfer->exchange.head.block + "\r\n";
     handle->transfer = std::move(transfer);
     return true;
 }

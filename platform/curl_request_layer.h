@@ -1,6 +1,7 @@
 // The request layer on libcurl: WinINet's handles and calls, the body read as it arrives.
 #pragma once
 
+#include "platform/ascii.h"
 #include "platform/inet.h"
 
 #include <chrono>
@@ -8,6 +9,9 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace platform {
 
@@ -68,5 +72,51 @@ class CurlRequestLayer : public RequestLayer {
     std::map<InternetHandle, std::shared_ptr<Handle>> handles_;
     InternetHandle next_handle_ = 1;
 };
+
+// The layer's pure text work, apart from the transfer so that it can be checked alone.
+
+/// A header line as the caller wrote it, with its name and whether it has a value.
+struct HeaderLine {
+    std::string text;
+    std::string_view name() const {
+        return trim_blanks(std::string_view(text).substr(0, text.find(':')));
+    }
+    bool has_value() const {
+        auto colon = text.find(':');
+        return colon != std::string::npos &&
+               !trim_blanks(std::string_view(text).substr(colon + 1)).empty();
+    }
+};
+
+/// The caller's header text as the lines sent: cut at CR LF, LF and a lone CR alike, so that
+/// no line holds a line end; empty lines are dropped.
+std::vector<HeaderLine> split_header_text(std::string_view text);
+
+/// The agent as one header line: up to its first CR or LF; empty for null.
+std::string agent_line(const char* agent);
+
+/// Proxy URLs for curl by the scheme they serve; empty means direct.
+struct ProxyRoutes {
+    std::string for_http;
+    std::string for_https;
+};
+
+/// WinINet's proxy list: "http=host:port" serves plain http only, "https=host:port" https,
+/// a bare "host:port" every scheme not named; entries are separated by spaces or ";". Each
+/// route carries its port, 80 when none is written.
+ProxyRoutes parse_proxy_list(std::string_view list);
+
+/// The head of one response as libcurl hands it over.
+struct ResponseHead {
+    std::string block; ///< the status and header lines, each ended by CR LF
+    int status = 0;
+    bool complete = false; ///< the empty line after the header lines has come
+};
+
+/// Takes one line of a response head, its line end included, as libcurl's header callback
+/// gets it: a status line starts the block again (1xx answers come before the final one),
+/// an empty line completes it, and the lines after that (a chunked body's trailers) are
+/// left out.
+void take_header_line(ResponseHead& head, std::string_view line);
 
 } // namespace platform

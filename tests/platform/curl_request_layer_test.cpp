@@ -680,4 +680,43 @@ TEST_F(CurlRequestLayerTest, HandlesOpenAndCloseSanely) {
     EXPECT_FALSE(layer.HttpSendRequestA(request, nullptr, 0, nullptr, 0));
 }
 
+TEST(ResponseHeadTest, LinesAsLibcurlHandsThemOverMakeTheFinalBlock) {
+    struct Row {
+        const char* name;
+        Lines pieces;
+        std::string block;
+        int status;
+        bool complete;
+    };
+    const Row rows[] = {
+        {"the final answer after a 100 Continue, a bare LF ended by CR LF",
+         {"HTTP/1.1 100 Continue\r\n", "\r\n", "HTTP/1.1 200 OK\r\n", "A: 1\n", "\r\n"},
+         "HTTP/1.1 200 OK\r\nA: 1\r\n",
+         200,
+         true},
+        {"trailers after the empty line left out",
+         {"HTTP/1.1 200 OK\r\n", "\r\n", "T: x\r\n"},
+         "HTTP/1.1 200 OK\r\n",
+         200,
+         true},
+        {"a status line that ends in its number, nothing behind it",
+         {"HTTP/1.1 204"},
+         "HTTP/1.1 204\r\n",
+         204,
+         false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ResponseHead head;
+        for (const std::string& piece : row.pieces) {
+            // A buffer of the piece's own size, so that a read past its end is caught.
+            const std::vector<char> exact(piece.begin(), piece.end());
+            take_header_line(head, std::string_view(exact.data(), exact.size()));
+        }
+        EXPECT_EQ(head.block, row.block);
+        EXPECT_EQ(head.status, row.status);
+        EXPECT_EQ(head.complete, row.complete);
+    }
+}
+
 } // namespace
