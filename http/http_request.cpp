@@ -139,23 +139,23 @@ ByteSet read_body(platform::RequestLayer& layer, platform::InternetHandle reques
     do {
         count = 0;
         const std::size_t end = body.size();
-        if (end < direct_read_size) {
-            // A small body goes through a piece on the stack, so that it is allocated at its
-            // size rather than at a large body's.
-            layer.InternetReadFile(request, piece.data(), read_piece, &count);
-            const auto taken =
-                static_cast<std::ptrdiff_t>(std::min<std::uint32_t>(count, read_piece));
-            body.insert(body.end(), piece.begin(), piece.begin() + taken);
+        if (end >= direct_read_size && body.capacity() - end >= read_piece) {
+            // Each piece of a large body is read straight into the body's end.
+            body.resize(end + read_piece);
+            layer.InternetReadFile(request, body.data() + end, read_piece, &count);
+            body.resize(end + std::min<std::size_t>(count, read_piece));
             continue;
         }
-        if (body.capacity() - end < read_piece) {
+        // A small body goes through a piece on the stack, so that it is allocated at its size
+        // rather than at a large body's; so does the piece after a full large one, which grows
+        // only when more bytes come: a body that ends at its capacity is not copied again.
+        layer.InternetReadFile(request, piece.data(), read_piece, &count);
+        const auto taken = std::min<std::size_t>(count, read_piece);
+        if (end >= direct_read_size && body.capacity() - end < taken) {
             // Doubling copies a large body a bounded number of times.
             platform::reserve_bytes(body, 2 * body.capacity());
         }
-        // Each piece of a large body is read straight into the body's end.
-        body.resize(end + read_piece);
-        layer.InternetReadFile(request, body.data() + end, read_piece, &count);
-        body.resize(end + std::min<std::size_t>(count, read_piece));
+        body.insert(body.end(), piece.begin(), piece.begin() + static_cast<std::ptrdiff_t>(taken));
     } while (count != 0);
     return body;
 }

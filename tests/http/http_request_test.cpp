@@ -454,6 +454,8 @@ TEST(HttpRequestResponse, BodyIsReadWholeInPieces) {
         {"2500 bytes", 2500, UINT32_MAX},
         {"short pieces from the network", 2500, 100},
         {"an exact multiple of the piece", 2048, UINT32_MAX},
+        {"just past the first growth of a large body", 32769, UINT32_MAX},
+        {"short pieces across the growth", 32769, 100},
     };
     for (const PieceCase& row : cases) {
         SCOPED_TRACE(row.name);
@@ -469,6 +471,21 @@ TEST(HttpRequestResponse, BodyIsReadWholeInPieces) {
         }
         ASSERT_FALSE(layer.reads.empty());
         EXPECT_EQ(layer.reads.back().bytes_read, 0u);
+    }
+}
+
+// A large body grows by doubling; one that ends where its room does is not grown once more for
+// the read that finds its end.
+TEST(HttpRequestResponse, BodyThatFillsItsRoomIsNotGrownForTheLastRead) {
+    for (const std::size_t size : {std::size_t{32768}, std::size_t{1} << 20}) {
+        SCOPED_TRACE(size);
+        RecordingLayer layer;
+        layer.script.body = numbered_bytes(size);
+
+        const ByteSet body = http_request({.url = page_url});
+
+        EXPECT_EQ(body, layer.script.body);
+        EXPECT_EQ(body.capacity(), size);
     }
 }
 
