@@ -172,11 +172,11 @@ Text raw_response_headers(platform::RequestLayer& layer, platform::InternetHandl
 }
 
 Text set_cookie_values(std::string_view response_headers) {
-    Text values;
     // No line can name the header when its name is nowhere in the block.
     if (response_headers.find("Set-Cookie") == std::string_view::npos) {
-        return platform::text_left(values, -2);
+        return Text();
     }
+    Text values;
     for (Text line : platform::split_text(response_headers, "\r\n")) {
         // A bare CR ends the line here, as the request's header text takes it: what follows it
         // would come back as a header line of the server's choosing in the next Cookie line.

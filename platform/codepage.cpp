@@ -1,5 +1,6 @@
 #include "platform/codepage.h"
 
+#include "platform/byte_classes.h"
 #include "platform/gbk_tables.h"
 
 #include <algorithm>
@@ -7,10 +8,6 @@
 #include <bit>
 #include <climits>
 #include <cstring>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace platform {
 
@@ -71,19 +68,16 @@ class Sink {
     bool overflowed_ = false;
 };
 
-#if defined(__SSE2__)
 // Puts the ASCII run at `s`, 16 bytes at a time, and returns where it ends. Each block is stored
 // whole, widened to units; the sink keeps its ASCII start and the rest is written over later.
 template <typename S>
 const std::uint8_t* put_ascii_run(const std::uint8_t* s, const std::uint8_t* end, S& sink) {
     while (end - s >= 16 && sink.has_room(16)) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+        const Block16 bytes = load_block(s);
         if constexpr (S::writes) {
-            auto* out = reinterpret_cast<__m128i*>(sink.tail());
-            _mm_storeu_si128(out, _mm_unpacklo_epi8(bytes, _mm_setzero_si128()));
-            _mm_storeu_si128(out + 1, _mm_unpackhi_epi8(bytes, _mm_setzero_si128()));
+            store_widened(bytes, sink.tail());
         }
-        const auto high_bits = static_cast<unsigned>(_mm_movemask_epi8(bytes));
+        const unsigned high_bits = top_bits(bytes);
         const unsigned ascii = high_bits == 0 ? 16 : std::countr_zero(high_bits);
         sink.advance(ascii);
         s += ascii;
@@ -98,15 +92,11 @@ const std::uint8_t* put_ascii_run(const std::uint8_t* s, const std::uint8_t* end
 template <typename S>
 const char16_t* put_ascii_run(const char16_t* s, const char16_t* end, S& sink) {
     while (end - s >= 8 && sink.has_room(8)) {
-        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+        const Block16 units = load_block(s);
         if constexpr (S::writes) {
-            _mm_storel_epi64(reinterpret_cast<__m128i*>(sink.tail()),
-                             _mm_packus_epi16(units, units));
+            store_narrowed(units, sink.tail());
         }
-        const __m128i high = _mm_and_si128(units, _mm_set1_epi16(static_cast<short>(0xFF80)));
-        const auto ascii_bits =
-            static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(high, _mm_setzero_si128())));
-        const unsigned other_bits = ~ascii_bits & 0xFFFF;
+        const unsigned other_bits = ~top_bits(ascii_units(units)) & 0xFFFF;
         const unsigned ascii = other_bits == 0 ? 8 : std::countr_zero(other_bits) / 2;
         sink.advance(ascii);
         s += ascii;
@@ -116,13 +106,6 @@ const char16_t* put_ascii_run(const char16_t* s, const char16_t* end, S& sink) {
     }
     return s;
 }
-#else
-// Without SSE2 the converters' own loops take ASCII one unit at a time.
-template <typename Source, typename S>
-const Source* put_ascii_run(const Source* s, const Source* /*end*/, S& /*sink*/) {
-    return s;
-}
-#endif
 
 // UTF-8 ----------------------------------------------------------------------------------------
 
@@ -361,14 +344,13 @@ void put_code_point(char32_t code_point, GbkWriter& sink) {
     }
 }
 
-#if defined(__SSE2__)
 // ASCII is the same byte in UTF-8 and GBK: a block is copied whole and the part past the ASCII
 // run written over later.
 const std::uint8_t* put_ascii_run(const std::uint8_t* s, const std::uint8_t* end, GbkWriter& sink) {
     while (end - s >= 16) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(sink.tail()), bytes);
-        const auto high_bits = static_cast<unsigned>(_mm_movemask_epi8(bytes));
+        const Block16 bytes = load_block(s);
+        std::memcpy(sink.tail(), s, 16);
+        const unsigned high_bits = top_bits(bytes);
         if (high_bits != 0) {
             const auto ascii = static_cast<unsigned>(std::countr_zero(high_bits));
             sink.advance(ascii);
@@ -379,7 +361,6 @@ const std::uint8_t* put_ascii_run(const std::uint8_t* s, const std::uint8_t* end
     }
     return s;
 }
-#endif
 
 // The Windows calling contract ------------------------------------------------------------------
 
@@ -471,41 +452,10 @@ int WideCharToMultiByte(unsigned code_page, std::uint32_t /*flags*/, const char1
         wide_char_to_multibyte(code_page, source, length, out, static_cast<std::size_t>(out_size)));
 }
 
-#if defined(__SSE2__)
-namespace {
-
-// Scans aligned 16-byte blocks from `p` (16-byte aligned) for a zero unit. Such a block never
-// crosses a page, so reading past the terminator is safe, as in the C library's strlen; the
-// address sanitizer cannot know that.
-__attribute__((no_sanitize_address)) std::size_t aligned_units_before_zero(const char16_t* p) {
-    const auto* block = reinterpret_cast<const __m128i*>(p);
-    for (std::size_t offset = 0;; offset += 8, ++block) {
-        const auto zero_bits = static_cast<unsigned>(
-            _mm_movemask_epi8(_mm_cmpeq_epi16(_mm_load_si128(block), _mm_setzero_si128())));
-        if (zero_bits != 0) {
-            return offset + static_cast<std::size_t>(std::countr_zero(zero_bits)) / 2;
-        }
-    }
-}
-
-} // namespace
-#endif
-
 namespace {
 
 std::size_t units_before_zero(const char16_t* text) {
     const char16_t* p = text;
-#if defined(__SSE2__)
-    // Units at an odd address straddle the blocks, so only an even address takes the fast scan.
-    if (reinterpret_cast<std::uintptr_t>(p) % 2 == 0) {
-        for (; reinterpret_cast<std::uintptr_t>(p) % 16 != 0; ++p) {
-            if (load_unit(p) == 0) {
-                return static_cast<std::size_t>(p - text);
-            }
-        }
-        return static_cast<std::size_t>(p - text) + aligned_units_before_zero(p);
-    }
-#endif
     while (load_unit(p) != 0) {
         ++p;
     }
@@ -522,16 +472,12 @@ int lstrlenW(const char16_t* text) {
 
 std::size_t utf16_length(const char16_t* text, std::size_t limit) {
     std::size_t length = 0;
-#if defined(__SSE2__)
     for (; limit - length >= 8; length += 8) {
-        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + length));
-        const auto zero_bits =
-            static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(units, _mm_setzero_si128())));
+        const unsigned zero_bits = top_bits(zero_units(load_block(text + length)));
         if (zero_bits != 0) {
             return length + static_cast<std::size_t>(std::countr_zero(zero_bits)) / 2;
         }
     }
-#endif
     while (length < limit && load_unit(text + length) != 0) {
         ++length;
     }

@@ -1,7 +1,9 @@
 #include "platform/text.h"
 
 #include "platform/ascii.h"
+#include "platform/byte_classes.h"
 #include "platform/bytes.h"
+#include "platform/char_boundary.h"
 #include "platform/same_bytes.h"
 
 #include <algorithm>
@@ -14,10 +16,6 @@
 #include <locale.h>
 #include <string>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 namespace platform {
 
 namespace {
@@ -27,53 +25,6 @@ constexpr std::size_t npos = std::string_view::npos;
 bool is_high(std::string_view text, std::size_t at) {
     return static_cast<unsigned char>(text[at]) >= 0x80;
 }
-
-// A character start is known without scanning from byte 1: a byte below 0x80 always ends a
-// character, so only the run of high bytes right before a position decides, by its parity.
-
-// Answers for positions asked in increasing order; `known` is a character start at or before
-// every position still to come, so that the runs scanned never overlap.
-class ForwardBoundaries {
-  public:
-    explicit ForwardBoundaries(std::string_view text) : text_(text) {}
-
-    bool starts_character(std::size_t at) {
-        std::size_t run_start = at;
-        while (run_start > known_ && is_high(text_, run_start - 1)) {
-            --run_start;
-        }
-        const bool starts = (at - run_start) % 2 == 0;
-        known_ = starts ? at : at + 1;
-        return starts;
-    }
-
-  private:
-    std::string_view text_;
-    std::size_t known_ = 0;
-};
-
-// Answers for positions asked in decreasing order; the last run of high bytes scanned is kept,
-// since the next position often lies within it.
-class BackwardBoundaries {
-  public:
-    explicit BackwardBoundaries(std::string_view text) : text_(text) {}
-
-    bool starts_character(std::size_t at) {
-        if (!(run_start_ <= at && at <= run_end_)) {
-            run_start_ = at;
-            while (run_start_ > 0 && is_high(text_, run_start_ - 1)) {
-                --run_start_;
-            }
-            run_end_ = at;
-        }
-        return (at - run_start_) % 2 == 0;
-    }
-
-  private:
-    std::string_view text_;
-    std::size_t run_start_ = npos;
-    std::size_t run_end_ = npos;
-};
 
 // Compares ASCII letters alike; a double-byte character of `sub` must match exactly.
 bool equal_ignoring_case(const char* at, std::string_view sub) {
@@ -95,17 +46,13 @@ bool equal_ignoring_case(const char* at, std::string_view sub) {
 // which in an answer's JSON leaves few for the compare, however common the first byte alone is.
 // Returns the first match or npos, with `at` moved past the positions it has seen. (32-byte AVX2
 // blocks measured no faster: the markers are mostly found within a few blocks.)
-#if defined(__SSE2__)
 std::size_t match_in_16_blocks(const char* p, std::string_view sub, std::size_t& at,
                                std::size_t last) {
     const std::size_t tail = sub.size() - 1;
-    const __m128i first = _mm_set1_epi8(sub[0]);
-    const __m128i final = _mm_set1_epi8(sub[tail]);
     for (; at + 15 <= last; at += 16) {
-        const __m128i heads = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at));
-        const __m128i ends = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at + tail));
-        auto mask = static_cast<unsigned>(_mm_movemask_epi8(
-            _mm_and_si128(_mm_cmpeq_epi8(heads, first), _mm_cmpeq_epi8(ends, final))));
+        const Block16 heads = load_block(p + at);
+        const Block16 ends = load_block(p + at + tail);
+        auto mask = top_bits(equal_bytes(heads, sub[0]) & equal_bytes(ends, sub[tail]));
         for (; mask != 0; mask &= mask - 1) {
             const std::size_t candidate = at + static_cast<std::size_t>(std::countr_zero(mask));
             if (same_bytes(p + candidate + 1, sub.data() + 1, tail - 1)) {
@@ -115,20 +62,16 @@ std::size_t match_in_16_blocks(const char* p, std::string_view sub, std::size_t&
     }
     return npos;
 }
-#endif
 
 // The first byte position in `from` to `last` where `sub` (two bytes or more) occurs.
 std::size_t next_exact_candidate(std::string_view text, std::string_view sub, std::size_t from,
                                  std::size_t last) {
     const char* p = text.data();
     std::size_t at = from;
-#if defined(__SSE2__)
     if (const std::size_t found = match_in_16_blocks(p, sub, at, last); found != npos) {
         return found;
     }
-#endif
-    // The positions left over (all of them without SSE2): memchr for the first byte, then a
-    // compare.
+    // The positions left over: memchr for the first byte, then a compare.
     while (at <= last) {
         const void* found = std::memchr(p + at, sub[0], last - at + 1);
         if (found == nullptr) {

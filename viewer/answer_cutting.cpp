@@ -1,5 +1,6 @@
 #include "viewer/answer_cutting.h"
 
+#include "platform/char_boundary.h"
 #include "platform/text.h"
 #include "viewer/piece_fields.h"
 
@@ -31,9 +32,8 @@ constexpr std::array<FieldMarkers, forecast_column_count> forecast_markers{{
 }};
 static_assert(fits_piece_scan(forecast_markers));
 
-// What text_between gives, as a view into `source`: an answer's list and its pieces are cut
-// without copying, so that only the fields themselves are copied. None of the markers here holds
-// the quote escape that text_between would undo.
+// text_between as a view into `source`, not a copy: of an answer only the fields are copied. None
+// of the markers here holds the quote escape that text_between would undo.
 std::string_view between(std::string_view source, FieldMarkers markers) {
     const int left_at = platform::find_text(source, markers.start);
     if (left_at == -1) {
@@ -48,10 +48,10 @@ std::string_view between(std::string_view source, FieldMarkers markers) {
                          static_cast<std::size_t>(right_at - after_left));
 }
 
-// The pieces that split_text would give, as views into `list`: an empty piece between two
-// separators counts, the piece after the last one only when it is not empty. Gathered first, so
-// that the rows are allocated once. A "}" is rare in an answer, so that memchr finds the
-// separators faster than find_text's filter on both of their bytes.
+// split_text as views into `list`, not copies: an empty piece between two separators counts, the
+// piece after the last one only when it is not empty. Gathered first, so that the rows are
+// allocated once. A "}" is rare in an answer, so that memchr finds the separators faster than
+// find_text's filter on both of their bytes.
 std::vector<std::string_view> pieces_of(std::string_view list) {
     std::vector<std::string_view> pieces;
     const char* bytes = list.data();
@@ -67,14 +67,8 @@ std::vector<std::string_view> pieces_of(std::string_view list) {
         if (bytes[at + 1] != piece_separator[1]) {
             continue;
         }
-        // A character begins at the "}" when the run of high bytes right before it is even; the
-        // run never reaches back past the piece's start, which follows a separator's ",".
-        std::size_t run_start = at;
-        while (run_start > piece_start &&
-               static_cast<unsigned char>(bytes[run_start - 1]) >= 0x80) {
-            --run_start;
-        }
-        if ((at - run_start) % 2 == 0) {
+        // A character begins at the piece's start, which follows a separator's ",".
+        if (platform::starts_character(list, at, piece_start)) {
             pieces.push_back(list.substr(piece_start, at - piece_start));
             piece_start = at + piece_separator.size();
             from = piece_start;

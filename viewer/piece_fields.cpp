@@ -1,5 +1,7 @@
 #include "viewer/piece_fields.h"
 
+#include "platform/byte_classes.h"
+#include "platform/char_boundary.h"
 #include "platform/same_bytes.h"
 
 #include <array>
@@ -7,13 +9,9 @@
 #include <cstdint>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 namespace viewer {
 
-// A piece is scanned once into bit masks of its quotes, commas and high bytes. Every start marker
+// A piece is scanned once into bit masks of its quotes, commas and colons. Every start marker
 // ends in a quote and a colon, so each of its occurrences is found at a quote of the mask; every
 // stop marker begins with a quote or a comma, found the same way. The searches that find_text
 // would make from the piece's beginning, 18 for a forecast row, become one walk over the quotes.
@@ -33,7 +31,6 @@ struct PieceMasks {
     ByteMask commas;
     ByteMask colons;
     ByteMask key_ends; // quotes with a colon after them
-    ByteMask high;     // bytes of 0x80 and above
 };
 
 // One bit for each of 16 bytes, bit 0 for the first.
@@ -41,30 +38,13 @@ struct SixteenBits {
     std::uint64_t quotes = 0;
     std::uint64_t commas = 0;
     std::uint64_t colons = 0;
-    std::uint64_t high = 0;
 };
 
 SixteenBits classify(const char* bytes) {
-    SixteenBits bits;
-#if defined(__SSE2__)
-    const auto mask = [](__m128i matches) {
-        return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(matches)));
-    };
-    const __m128i sixteen = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
-    bits.quotes = mask(_mm_cmpeq_epi8(sixteen, _mm_set1_epi8('"')));
-    bits.commas = mask(_mm_cmpeq_epi8(sixteen, _mm_set1_epi8(',')));
-    bits.colons = mask(_mm_cmpeq_epi8(sixteen, _mm_set1_epi8(':')));
-    bits.high = mask(sixteen);
-#else
-    for (std::size_t at = 0; at < 16; ++at) {
-        const auto byte = static_cast<unsigned char>(bytes[at]);
-        bits.quotes |= static_cast<std::uint64_t>(byte == '"') << at;
-        bits.commas |= static_cast<std::uint64_t>(byte == ',') << at;
-        bits.colons |= static_cast<std::uint64_t>(byte == ':') << at;
-        bits.high |= static_cast<std::uint64_t>(byte >= 0x80) << at;
-    }
-#endif
-    return bits;
+    const platform::Block16 sixteen = platform::load_block(bytes);
+    return {platform::top_bits(platform::equal_bytes(sixteen, '"')),
+            platform::top_bits(platform::equal_bytes(sixteen, ',')),
+            platform::top_bits(platform::equal_bytes(sixteen, ':'))};
 }
 
 // The bits of the 16 bytes from `at`, 0 past the piece's end. Nothing past the piece is read:
@@ -80,7 +60,6 @@ SixteenBits sixteen_from(std::string_view piece, std::size_t at) {
         bits.quotes >>= overlap;
         bits.commas >>= overlap;
         bits.colons >>= overlap;
-        bits.high >>= overlap;
         return bits;
     }
     std::array<char, 16> copy{};
@@ -97,12 +76,10 @@ void scan_piece(std::string_view piece, PieceMasks& masks) {
             word_bits_of.quotes |= bits.quotes << at;
             word_bits_of.commas |= bits.commas << at;
             word_bits_of.colons |= bits.colons << at;
-            word_bits_of.high |= bits.high << at;
         }
         masks.quotes[word] = word_bits_of.quotes;
         masks.commas[word] = word_bits_of.commas;
         masks.colons[word] = word_bits_of.colons;
-        masks.high[word] = word_bits_of.high;
     }
     for (std::size_t word = 0; word < masks.words; ++word) {
         const std::uint64_t next_colons = word + 1 < masks.words ? masks.colons[word + 1] : 0;
@@ -127,33 +104,6 @@ std::size_t next_set(const ByteMask& mask, std::size_t words, std::size_t from) 
     return word * word_bits + static_cast<std::size_t>(std::countr_zero(bits));
 }
 
-// A byte below 0x80 always ends a character, so the run of high bytes right before `at` decides
-// by its parity whether a character begins there.
-bool starts_character(const ByteMask& high, std::size_t at) {
-    if (at == 0 || (high[(at - 1) / word_bits] >> ((at - 1) % word_bits) & 1) == 0) {
-        return true;
-    }
-    std::size_t run = 0;
-    std::size_t word = at / word_bits;
-    std::size_t before = at % word_bits; // the bits of `word` that stand for bytes before `at`
-    while (true) {
-        if (before > 0) {
-            const auto ones =
-                static_cast<std::size_t>(std::countl_one(high[word] << (word_bits - before)));
-            run += ones;
-            if (ones < before) {
-                break;
-            }
-        }
-        if (word == 0) {
-            break;
-        }
-        --word;
-        before = word_bits;
-    }
-    return run % 2 == 0;
-}
-
 // The bytes of a start marker before its key's closing quote.
 std::size_t key_length(std::string_view start) {
     // It ends in "\":\"" or "\":" (fits_piece_scan).
@@ -170,7 +120,7 @@ std::size_t find_stop(std::string_view piece, const PieceMasks& masks, std::stri
             return npos;
         }
         if (platform::same_bytes(piece.data() + at + 1, stop.data() + 1, stop.size() - 1) &&
-            starts_character(masks.high, at)) {
+            platform::starts_character(piece, at)) {
             return at;
         }
     }
@@ -203,7 +153,7 @@ bool cut_piece_fields(std::string_view piece, std::span<const FieldMarkers> mark
             }
             const std::size_t at = quote - key;
             if (platform::same_bytes(piece.data() + at, start.data(), start.size()) &&
-                starts_character(masks.high, at)) {
+                platform::starts_character(piece, at)) {
                 begins[field] = at + start.size();
                 unfound &= ~(std::uint64_t{1} << field);
                 break;
