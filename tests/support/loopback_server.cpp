@@ -1,11 +1,8 @@
 #include "tests/support/loopback_server.h"
 
-#include "platform/ascii.h"
-
 #include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
-#include <charconv>
 #include <cstring>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -16,21 +13,9 @@
 #include <system_error>
 #include <unistd.h>
 
-using namespace platform;
-
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-/// The value of `line` when its name is `name`.
-std::optional<std::string_view> line_value(std::string_view line, std::string_view name) {
-    auto colon = line.find(':');
-    if (colon == std::string_view::npos ||
-        !equal_ignoring_ascii_case(trim_blanks(line.substr(0, colon)), name)) {
-        return std::nullopt;
-    }
-    return trim_blanks(line.substr(colon + 1));
-}
 
 std::string_view reason_phrase(int status) {
     switch (status) {
@@ -58,6 +43,10 @@ std::string_view reason_phrase(int status) {
         return "Forbidden";
     case 404:
         return "Not Found";
+    case 413:
+        return "Content Too Large";
+    case 431:
+        return "Request Header Fields Too Large";
     case 500:
         return "Internal Server Error";
     default:
@@ -65,115 +54,23 @@ std::string_view reason_phrase(int status) {
     }
 }
 
+// How long the server waits before it accepts again when the process is out of descriptors.
+constexpr std::chrono::milliseconds accept_retry{100};
+
+bool lacks_descriptors(int error) {
+    return error == EMFILE || error == ENFILE || error == ENOBUFS || error == ENOMEM;
+}
+
+int milliseconds_until(Clock::time_point when, Clock::time_point now) {
+    const auto wait = std::chrono::ceil<std::chrono::milliseconds>(when - now);
+    return int(std::max<std::chrono::milliseconds::rep>(wait.count(), 0));
+}
+
 [[noreturn]] void throw_errno(const char* what) {
     throw std::system_error(errno, std::generic_category(), what);
 }
 
-/// Reads the body of a chunked request starting at `pos`; nullopt while it is incomplete.
-/// On success `pos` points past the trailer's empty line.
-std::optional<std::string> read_chunked(std::string_view in, std::size_t& pos) {
-    std::string body;
-    for (;;) {
-        auto line_end = in.find("\r\n", pos);
-        if (line_end == std::string_view::npos) {
-            return std::nullopt;
-        }
-        // The hex size ends at the first other byte, a chunk extension's ";" among them.
-        std::size_t size = 0;
-        std::from_chars(in.data() + pos, in.data() + line_end, size, 16);
-        pos = line_end + 2;
-        if (size == 0) {
-            auto end = in.find("\r\n\r\n", pos - 2);
-            if (end == std::string_view::npos) {
-                return std::nullopt;
-            }
-            pos = end + 4;
-            return body;
-        }
-        if (in.size() < pos + size + 2) {
-            return std::nullopt;
-        }
-        body.append(in.substr(pos, size));
-        pos += size + 2;
-    }
-}
-
-/// Takes one whole request off the front of `in`; nullopt while it is incomplete.
-std::optional<RecordedRequest> take_request(std::string& in) {
-    auto head_end = in.find("\r\n\r\n");
-    if (head_end == std::string::npos) {
-        return std::nullopt;
-    }
-    RecordedRequest request;
-    std::string_view head(in.data(), head_end);
-    std::size_t line_start = 0;
-    bool first = true;
-    while (line_start <= head.size()) {
-        auto line_end = std::min(head.find("\r\n", line_start), head.size());
-        auto line = head.substr(line_start, line_end - line_start);
-        if (first) {
-            request.request_line = line;
-            first = false;
-        } else {
-            request.header_lines.emplace_back(line);
-        }
-        line_start = line_end + 2;
-    }
-    std::size_t pos = head_end + 4;
-    auto transfer = request.header("Transfer-Encoding");
-    if (transfer && equal_ignoring_ascii_case(*transfer, "chunked")) {
-        auto body = read_chunked(in, pos);
-        if (!body) {
-            return std::nullopt;
-        }
-        request.body = std::move(*body);
-    } else if (auto length = request.header("Content-Length")) {
-        std::size_t size = 0;
-        std::from_chars(length->data(), length->data() + length->size(), size);
-        if (in.size() < pos + size) {
-            return std::nullopt;
-        }
-        request.body = in.substr(pos, size);
-        pos += size;
-    }
-    request.raw = in.substr(0, pos);
-    in.erase(0, pos);
-    return request;
-}
-
 } // namespace
-
-std::string RecordedRequest::method() const {
-    return request_line.substr(0, request_line.find(' '));
-}
-
-std::string RecordedRequest::target() const {
-    auto start = request_line.find(' ');
-    if (start == std::string::npos) {
-        return {};
-    }
-    auto end = request_line.find(' ', start + 1);
-    return request_line.substr(start + 1, end == std::string::npos ? end : end - start - 1);
-}
-
-std::vector<std::string> RecordedRequest::header_values(std::string_view name) const {
-    std::vector<std::string> values;
-    for (const auto& line : header_lines) {
-        if (auto value = line_value(line, name)) {
-            values.emplace_back(*value);
-        }
-    }
-    return values;
-}
-
-std::optional<std::string> RecordedRequest::header(std::string_view name) const {
-    for (const auto& line : header_lines) {
-        if (auto value = line_value(line, name)) {
-            return std::string(*value);
-        }
-    }
-    return std::nullopt;
-}
 
 std::string request_head(std::string_view request_line, const std::vector<std::string>& lines) {
     std::string head(request_line);
@@ -192,8 +89,8 @@ Reply Reply::http(int status, std::vector<std::string> header_lines, std::string
     bytes += "\r\n";
     bool framed = false;
     for (const auto& line : header_lines) {
-        framed =
-            framed || line_value(line, "Content-Length") || line_value(line, "Transfer-Encoding");
+        framed = framed || header_line_value(line, "Content-Length") ||
+                 header_line_value(line, "Transfer-Encoding");
         bytes += line;
         bytes += "\r\n";
     }
@@ -229,23 +126,26 @@ struct LoopbackServer::Connection {
     int fd = -1;
     int number = 0;
     std::string in;
+    std::size_t taken = 0; ///< bytes of `in` that whole requests have taken
+    ParseProgress progress;
     std::deque<std::string> pieces; ///< the current reply's pieces not yet begun
     std::string out;                ///< the piece being written
     std::size_t out_pos = 0;        ///< how much of `out` has gone
     std::chrono::milliseconds pause{0};
     Clock::time_point next_piece_at;
+    Clock::time_point last_byte_at; ///< when a byte last came or went
     bool replying = false;
     bool close_after = false;
 
     bool waiting_for_pause() const { return out.empty() && !pieces.empty(); }
 };
 
-LoopbackServer::LoopbackServer(LoopbackServerOptions options) : address_(options.address) {
+LoopbackServer::LoopbackServer(LoopbackServerOptions options) : options_(std::move(options)) {
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
-    addr.sin_port = htons(options.port);
-    if (inet_pton(AF_INET, address_.c_str(), &addr.sin_addr) != 1) {
-        throw std::invalid_argument("not an IPv4 address: " + address_);
+    addr.sin_port = htons(options_.port);
+    if (inet_pton(AF_INET, options_.address.c_str(), &addr.sin_addr) != 1) {
+        throw std::invalid_argument("not an IPv4 address: " + options_.address);
     }
     listen_fd_ = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (listen_fd_ < 0) {
@@ -259,7 +159,7 @@ LoopbackServer::LoopbackServer(LoopbackServerOptions options) : address_(options
         getsockname(listen_fd_, reinterpret_cast<sockaddr*>(&addr), &size) != 0) {
         int error = errno;
         close(listen_fd_);
-        throw std::system_error(error, std::generic_category(), "bind " + address_);
+        throw std::system_error(error, std::generic_category(), "bind " + options_.address);
     }
     port_ = ntohs(addr.sin_port);
     wake_fd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
@@ -290,7 +190,7 @@ void LoopbackServer::set_handler(Handler handler) {
 }
 
 std::string LoopbackServer::host_port() const {
-    return address_ + ":" + std::to_string(port_);
+    return options_.address + ":" + std::to_string(port_);
 }
 
 std::string LoopbackServer::url(std::string_view path) const {
@@ -327,6 +227,9 @@ Reply LoopbackServer::next_reply(const RecordedRequest& request) {
 }
 
 void LoopbackServer::record(const RecordedRequest& request) {
+    if (!options_.record) {
+        return;
+    }
     {
         std::lock_guard lock(mutex_);
         requests_.push_back(request);
@@ -354,24 +257,64 @@ bool LoopbackServer::wait_for_connections(std::size_t count, std::chrono::millis
     return accepted_.wait_for(lock, timeout, [&] { return std::size_t(connections_) >= count; });
 }
 
+void LoopbackServer::note_refused_accept() {
+    {
+        std::lock_guard lock(mutex_);
+        ++refused_accepts_;
+    }
+    accepted_.notify_all();
+}
+
+std::size_t LoopbackServer::refused_accepts() const {
+    std::lock_guard lock(mutex_);
+    return refused_accepts_;
+}
+
+bool LoopbackServer::wait_for_refused_accepts(std::size_t count,
+                                              std::chrono::milliseconds timeout) {
+    std::unique_lock lock(mutex_);
+    return accepted_.wait_for(lock, timeout, [&] { return refused_accepts_ >= count; });
+}
+
 void LoopbackServer::serve(std::stop_token stop) {
     std::vector<Connection> connections;
+    const RequestLimits& limits = options_.limits;
+    // The most that one request can take: input past it waits in the socket until it is needed.
+    const std::size_t input_limit = limits.head + limits.body;
 
+    auto begin_reply = [](Connection& c, Reply reply) {
+        c.pieces.assign(std::make_move_iterator(reply.pieces.begin()),
+                        std::make_move_iterator(reply.pieces.end()));
+        c.pause = reply.pause;
+        c.close_after = reply.close_after;
+        c.next_piece_at = Clock::now();
+        c.replying = true;
+    };
     // Answers every whole request waiting in the connection's input, one at a time.
     auto start_replies = [&](Connection& c) {
         while (!c.replying) {
-            auto request = take_request(c.in);
-            if (!request) {
+            ParsedRequest parsed =
+                parse_request(std::string_view(c.in).substr(c.taken), limits, c.progress);
+            if (parsed.status == ParseStatus::incomplete) {
                 return;
             }
-            request->connection = c.number;
-            record(*request);
-            Reply reply = next_reply(*request);
-            c.pieces.assign(reply.pieces.begin(), reply.pieces.end());
-            c.pause = reply.pause;
-            c.close_after = reply.close_after;
-            c.next_piece_at = Clock::now();
-            c.replying = true;
+            if (parsed.status == ParseStatus::refused) {
+                Reply refusal = Reply::http(parsed.refusal, {"Connection: close"});
+                refusal.close_after = true;
+                begin_reply(c, std::move(refusal));
+                return;
+            }
+            c.taken += parsed.size;
+            c.progress = {};
+            // Dropped only when it is the larger part, so that pipelined requests are not each
+            // followed by a move of all the input after them.
+            if (c.taken > c.in.size() / 2) {
+                c.in.erase(0, c.taken);
+                c.taken = 0;
+            }
+            parsed.request.connection = c.number;
+            record(parsed.request);
+            begin_reply(c, next_reply(parsed.request));
         }
     };
     // False when the connection is done with.
@@ -401,6 +344,7 @@ void LoopbackServer::serve(std::stop_token stop) {
                 return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR;
             }
             c.out_pos += std::size_t(sent);
+            c.last_byte_at = Clock::now();
             if (c.out_pos < c.out.size()) {
                 return true;
             }
@@ -417,34 +361,58 @@ void LoopbackServer::serve(std::stop_token stop) {
     };
 
     std::vector<char> buffer(64 * 1024);
+    Clock::time_point accept_again_at{};
     while (!stop.stop_requested()) {
-        std::vector<pollfd> fds{{wake_fd_, POLLIN, 0}, {listen_fd_, POLLIN, 0}};
+        const auto now = Clock::now();
+        const bool accepting = now >= accept_again_at;
+        std::vector<pollfd> fds{{wake_fd_, POLLIN, 0},
+                                {listen_fd_, short(accepting ? POLLIN : 0), 0}};
         int timeout = -1;
-        auto now = Clock::now();
+        const auto wake_at = [&](Clock::time_point when) {
+            const int ms = milliseconds_until(when, now);
+            timeout = timeout < 0 ? ms : std::min(timeout, ms);
+        };
+        if (!accepting) {
+            wake_at(accept_again_at);
+        }
         for (const auto& c : connections) {
-            fds.push_back({c.fd, short(POLLIN | (c.out.empty() ? 0 : POLLOUT)), 0});
+            const bool room = c.in.size() - c.taken < input_limit;
+            fds.push_back({c.fd, short((room ? POLLIN : 0) | (c.out.empty() ? 0 : POLLOUT)), 0});
             if (c.waiting_for_pause()) {
-                auto wait = std::chrono::ceil<std::chrono::milliseconds>(c.next_piece_at - now);
-                int ms = int(std::max<std::chrono::milliseconds::rep>(wait.count(), 0));
-                timeout = timeout < 0 ? ms : std::min(timeout, ms);
+                wake_at(c.next_piece_at);
             }
+            wake_at(c.last_byte_at + options_.idle_timeout);
         }
         if (poll(fds.data(), fds.size(), timeout) < 0 && errno != EINTR) {
             break;
         }
         if (fds[1].revents & POLLIN) {
-            for (int fd;
-                 (fd = accept4(listen_fd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC)) >= 0;) {
+            for (;;) {
+                const int fd = accept4(listen_fd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+                if (fd < 0) {
+                    // The connection waits in the backlog; asking again at once would spin.
+                    if (lacks_descriptors(errno)) {
+                        accept_again_at = Clock::now() + accept_retry;
+                        note_refused_accept();
+                    }
+                    break;
+                }
                 Connection& c = connections.emplace_back();
                 c.fd = fd;
                 c.number = note_connection();
+                c.last_byte_at = Clock::now();
             }
         }
         std::vector<bool> done(connections.size(), false);
         for (std::size_t i = 0; i + 2 < fds.size(); ++i) {
             Connection& c = connections[i];
-            short events = fds[i + 2].revents;
-            if (events & (POLLIN | POLLHUP | POLLERR)) {
+            const pollfd& polled = fds[i + 2];
+            if (polled.revents & (POLLIN | POLLHUP | POLLERR)) {
+                // A peer that has gone while its input waits unread is done with as well.
+                if (!(polled.events & POLLIN)) {
+                    done[i] = true;
+                    continue;
+                }
                 auto got = recv(c.fd, buffer.data(), buffer.size(), 0);
                 if (got == 0 || (got < 0 && errno != EAGAIN && errno != EINTR)) {
                     done[i] = true;
@@ -452,10 +420,11 @@ void LoopbackServer::serve(std::stop_token stop) {
                 }
                 if (got > 0) {
                     c.in.append(buffer.data(), std::size_t(got));
+                    c.last_byte_at = Clock::now();
                     start_replies(c);
                 }
             }
-            done[i] = !write_some(c);
+            done[i] = !write_some(c) || Clock::now() - c.last_byte_at >= options_.idle_timeout;
         }
         for (std::size_t i = done.size(); i-- > 0;) {
             if (done[i]) {

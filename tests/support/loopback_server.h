@@ -2,6 +2,8 @@
 // each one with scripted bytes, so that tests can check exactly what went over the wire.
 #pragma once
 
+#include "tests/support/request_parser.h"
+
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -13,23 +15,6 @@
 #include <string_view>
 #include <thread>
 #include <vector>
-
-/// One request as the server read it off the wire.
-struct RecordedRequest {
-    std::string request_line;              ///< "GET /x HTTP/1.1", without its line end
-    std::vector<std::string> header_lines; ///< in arrival order, each without its line end
-    std::string body;                      ///< per Content-Length, or the chunks joined
-    std::string raw;                       ///< every byte of the request as it arrived
-    int connection = 0;                    ///< 1-based number of the connection it came on
-
-    std::string method() const;
-    /// The request target: "/x", or the absolute URL a client sends to a proxy.
-    std::string target() const;
-    /// The values of every header line called `name` (ASCII case ignored), spaces trimmed.
-    std::vector<std::string> header_values(std::string_view name) const;
-    /// The value of the first header line called `name`; nullopt when there is none.
-    std::optional<std::string> header(std::string_view name) const;
-};
 
 /// The bytes of a request head: `request_line` and each of `lines` ended by CR LF, then CR LF.
 std::string request_head(std::string_view request_line, const std::vector<std::string>& lines);
@@ -58,11 +43,19 @@ struct Reply {
 struct LoopbackServerOptions {
     std::string address = "127.0.0.1"; ///< any loopback address, such as 127.0.0.2
     std::uint16_t port = 0;            ///< 0 picks a free port
+    /// A request past these is answered with a 4xx and its connection closed.
+    RequestLimits limits{};
+    /// Keeps every request for `requests()` and `wait_for_requests`; a long-running service that
+    /// only answers turns it off.
+    bool record = true;
+    /// A connection on which no byte has come or gone for this long is closed.
+    std::chrono::milliseconds idle_timeout = std::chrono::seconds(60);
 };
 
 /// Listens on its own thread from construction to destruction. Each request is answered by
 /// the oldest scripted reply not yet used, else by the handler, else by an empty 404. The
-/// handler runs on the server's thread.
+/// handler runs on the server's thread. When the process runs out of descriptors, the server
+/// waits a moment before it accepts again.
 class LoopbackServer {
   public:
     using Handler = std::function<Reply(const RecordedRequest&)>;
@@ -76,7 +69,7 @@ class LoopbackServer {
     void script(Reply reply);
     void set_handler(Handler handler);
 
-    const std::string& address() const { return address_; }
+    const std::string& address() const { return options_.address; }
     std::uint16_t port() const { return port_; }
     /// "127.0.0.1:PORT"
     std::string host_port() const;
@@ -93,6 +86,10 @@ class LoopbackServer {
     std::size_t connection_count() const;
     bool wait_for_connections(std::size_t count,
                               std::chrono::milliseconds timeout = std::chrono::seconds(20));
+    /// Accepts that failed for want of a descriptor so far.
+    std::size_t refused_accepts() const;
+    bool wait_for_refused_accepts(std::size_t count,
+                                  std::chrono::milliseconds timeout = std::chrono::seconds(20));
 
   private:
     struct Connection;
@@ -101,8 +98,9 @@ class LoopbackServer {
     Reply next_reply(const RecordedRequest& request);
     void record(const RecordedRequest& request);
     int note_connection();
+    void note_refused_accept();
 
-    std::string address_;
+    LoopbackServerOptions options_;
     std::uint16_t port_ = 0;
     int listen_fd_ = -1;
     int wake_fd_ = -1;
@@ -111,6 +109,7 @@ class LoopbackServer {
     std::condition_variable recorded_;
     std::condition_variable accepted_;
     int connections_ = 0;
+    std::size_t refused_accepts_ = 0;
     std::vector<RecordedRequest> requests_;
     std::deque<Reply> script_;
     Handler handler_;
