@@ -58,6 +58,17 @@ inline Block16 operator&(Block16 a, Block16 b) {
 #endif
 }
 
+inline Block16 operator|(Block16 a, Block16 b) {
+#if defined(__SSE2__)
+    return {_mm_or_si128(a.lanes, b.lanes)};
+#else
+    for (std::size_t i = 0; i < 16; ++i) {
+        a.lanes[i] |= b.lanes[i];
+    }
+    return a;
+#endif
+}
+
 /// Taking the block as eight UTF-16 units: 0xFFFF at each unit that is zero.
 inline Block16 zero_units(Block16 block) {
 #if defined(__SSE2__)

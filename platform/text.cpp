@@ -42,20 +42,43 @@ bool equal_ignoring_case(const char* at, std::string_view sub) {
     return true;
 }
 
+// The bytes of a block that may stand for the marker's byte `c`: `c` itself and, ignoring case,
+// its other letter case too.
+template <bool IgnoreCase>
+Block16 may_be(Block16 block, char c) {
+    if constexpr (IgnoreCase) {
+        return equal_bytes(block, ascii_lower(c)) | equal_bytes(block, ascii_upper(c));
+    } else {
+        return equal_bytes(block, c);
+    }
+}
+
+// Whether `sub` occurs at `at`, whose first and last bytes the filter has let through.
+template <bool IgnoreCase>
+bool matches_at(const char* at, std::string_view sub) {
+    if constexpr (IgnoreCase) {
+        return equal_ignoring_case(at, sub);
+    } else {
+        return same_bytes(at + 1, sub.data() + 1, sub.size() - 2);
+    }
+}
+
 // Candidates are filtered 16 positions at a time on the first and the last byte of `sub` together,
 // which in an answer's JSON leaves few for the compare, however common the first byte alone is.
 // Returns the first match or npos, with `at` moved past the positions it has seen. (32-byte AVX2
 // blocks measured no faster: the markers are mostly found within a few blocks.)
+template <bool IgnoreCase>
 std::size_t match_in_16_blocks(const char* p, std::string_view sub, std::size_t& at,
                                std::size_t last) {
     const std::size_t tail = sub.size() - 1;
     for (; at + 15 <= last; at += 16) {
         const Block16 heads = load_block(p + at);
         const Block16 ends = load_block(p + at + tail);
-        auto mask = top_bits(equal_bytes(heads, sub[0]) & equal_bytes(ends, sub[tail]));
+        auto mask =
+            top_bits(may_be<IgnoreCase>(heads, sub[0]) & may_be<IgnoreCase>(ends, sub[tail]));
         for (; mask != 0; mask &= mask - 1) {
             const std::size_t candidate = at + static_cast<std::size_t>(std::countr_zero(mask));
-            if (same_bytes(p + candidate + 1, sub.data() + 1, tail - 1)) {
+            if (matches_at<IgnoreCase>(p + candidate, sub)) {
                 return candidate;
             }
         }
@@ -63,27 +86,39 @@ std::size_t match_in_16_blocks(const char* p, std::string_view sub, std::size_t&
     return npos;
 }
 
-// The first byte position in `from` to `last` where `sub` (two bytes or more) occurs.
-std::size_t next_exact_candidate(std::string_view text, std::string_view sub, std::size_t from,
-                                 std::size_t last) {
+// The first byte position in `from` to `last` where `sub` (two bytes or more when the case
+// counts) occurs.
+template <bool IgnoreCase>
+std::size_t next_filtered_candidate(std::string_view text, std::string_view sub, std::size_t from,
+                                    std::size_t last) {
     const char* p = text.data();
     std::size_t at = from;
-    if (const std::size_t found = match_in_16_blocks(p, sub, at, last); found != npos) {
+    if (const std::size_t found = match_in_16_blocks<IgnoreCase>(p, sub, at, last); found != npos) {
         return found;
     }
-    // The positions left over: memchr for the first byte, then a compare.
-    while (at <= last) {
-        const void* found = std::memchr(p + at, sub[0], last - at + 1);
-        if (found == nullptr) {
-            return npos;
+    // The fewer than 16 positions left over.
+    if constexpr (IgnoreCase) {
+        for (; at <= last; ++at) {
+            if (equal_ignoring_case(p + at, sub)) {
+                return at;
+            }
         }
-        at = static_cast<std::size_t>(static_cast<const char*>(found) - p);
-        if (same_bytes(p + at + 1, sub.data() + 1, sub.size() - 1)) {
-            return at;
+        return npos;
+    } else {
+        // memchr for the first byte, then a compare.
+        while (at <= last) {
+            const void* found = std::memchr(p + at, sub[0], last - at + 1);
+            if (found == nullptr) {
+                return npos;
+            }
+            at = static_cast<std::size_t>(static_cast<const char*>(found) - p);
+            if (same_bytes(p + at + 1, sub.data() + 1, sub.size() - 1)) {
+                return at;
+            }
+            ++at;
         }
-        ++at;
+        return npos;
     }
-    return npos;
 }
 
 // The first byte position at or after `from` where `sub` (not empty) occurs, ignoring
@@ -94,21 +129,16 @@ std::size_t next_candidate(std::string_view text, std::string_view sub, std::siz
         return npos;
     }
     const std::size_t last = text.size() - sub.size();
-    if (!ignore_case) {
-        if (sub.size() == 1) {
-            const void* found = std::memchr(text.data() + from, sub[0], last - from + 1);
-            return found == nullptr
-                       ? npos
-                       : static_cast<std::size_t>(static_cast<const char*>(found) - text.data());
-        }
-        return next_exact_candidate(text, sub, from, last);
+    if (ignore_case) {
+        return next_filtered_candidate<true>(text, sub, from, last);
     }
-    for (std::size_t at = from; at <= last; ++at) {
-        if (equal_ignoring_case(text.data() + at, sub)) {
-            return at;
-        }
+    if (sub.size() == 1) {
+        const void* found = std::memchr(text.data() + from, sub[0], last - from + 1);
+        return found == nullptr
+                   ? npos
+                   : static_cast<std::size_t>(static_cast<const char*>(found) - text.data());
     }
-    return npos;
+    return next_filtered_candidate<false>(text, sub, from, last);
 }
 
 // The last byte position at or before `from` where `sub` (not empty) occurs wholly within
@@ -135,8 +165,13 @@ std::size_t previous_candidate(std::string_view text, std::string_view sub, std:
             --at;
         }
     }
+    // The first and last bytes filter the candidates, as forward, so that the whole compare is
+    // rare.
+    const char first = ascii_lower(sub.front());
+    const char final = ascii_lower(sub.back());
     for (;; --at) {
-        if (equal_ignoring_case(text.data() + at, sub)) {
+        if (ascii_lower(text[at]) == first && ascii_lower(text[at + sub.size() - 1]) == final &&
+            equal_ignoring_case(text.data() + at, sub)) {
             return at;
         }
         if (at == 0) {
@@ -346,8 +381,7 @@ Text to_lower(std::string_view text) {
 }
 
 Text to_upper(std::string_view text) {
-    return change_letters(
-        text, [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; });
+    return change_letters(text, ascii_upper);
 }
 
 Text trim_spaces(std::string_view text) {

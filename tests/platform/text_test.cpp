@@ -22,14 +22,15 @@ std::vector<bool> character_starts(const Text& text) {
     return starts;
 }
 
-// Texts of lead bytes, brackets and letters, where second bytes and matches mix densely.
+// Texts of lead bytes, brackets and letters, where second bytes and matches mix densely; every
+// other one long enough for the searches' 16-byte blocks.
 std::vector<Text> mixed_texts() {
     std::mt19937 random(7);
     const char alphabet[] = {'\x81', '\xA1', '[', 'a', 'A'};
     std::vector<Text> texts;
     for (int i = 0; i < 2000; ++i) {
         Text text;
-        for (std::size_t length = random() % 12; length > 0; --length) {
+        for (std::size_t length = random() % (i % 2 == 0 ? 12 : 48); length > 0; --length) {
             text += alphabet[random() % sizeof alphabet];
         }
         texts.push_back(text);
