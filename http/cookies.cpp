@@ -3,6 +3,10 @@
 #include "platform/bytes.h"
 #include "platform/text.h"
 
+#include <string_view>
+#include <unordered_set>
+#include <utility>
+
 namespace http {
 
 using platform::ByteSet;
@@ -28,13 +32,18 @@ bool is_deleting_pair(std::string_view pair) {
 Text merge_cookies(Text* sent, Text* received) {
     trim_list(sent);
     trim_list(received);
-    const TextArray old_pairs = platform::split_text(*sent, pair_separator);
+    TextArray old_pairs = platform::split_text(*sent, pair_separator);
     TextArray pairs = platform::split_text(*received, pair_separator);
-    // The lookup also sees the old pairs appended before, so of old pairs sharing a name only
-    // the first can survive.
-    for (const Text& old_pair : old_pairs) {
-        if (!cookie_list_has(pairs, cookie_name(old_pair))) {
-            pairs.push_back(old_pair);
+    // The names of the working list, so that each lookup is one probe. It also holds the old
+    // pairs appended before, so of old pairs sharing a name only the first can survive.
+    std::unordered_set<Text> names;
+    names.reserve(pairs.size() + old_pairs.size());
+    for (const Text& pair : pairs) {
+        names.insert(cookie_name(pair));
+    }
+    for (Text& old_pair : old_pairs) {
+        if (names.insert(cookie_name(old_pair)).second) {
+            pairs.push_back(std::move(old_pair));
         }
     }
     Text merged;
@@ -71,11 +80,13 @@ Text dedupe_list(std::string_view list, std::optional<std::string_view> separato
         split_characters(list, &members);
     }
     const std::string_view joint = separator.value_or(std::string_view{});
-    TextArray retained;
+    // The members retained so far, looked up by one probe each; views into `members`, which stays
+    // as it is.
+    std::unordered_set<std::string_view> retained;
+    retained.reserve(members.size());
     Text output;
     for (const Text& member : members) {
-        if (array_find_text(retained, member) == -1) {
-            retained.push_back(member);
+        if (retained.insert(member).second) {
             output += member;
             output += joint;
         }
