@@ -3,6 +3,7 @@
 #include "tests/support/loopback_server.h"
 #include "tests/support/refused_port.h"
 #include "tests/support/seam_swap.h"
+#include "tests/support/unresolvable_host.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -131,8 +132,9 @@ TEST_F(HttpRequestFaults, DamagedAnswersEndOnTheirRoad) {
                     "HTTP/1.1 200 OK\r\nSet-Cookie: late=2\r\nContent-Length: 2\r\n\r\nok"),
          "ok", "HTTP/1.1 200 OK\r\nSet-Cookie: late=2\r\nContent-Length: 2\r\n\r\n", "late=2"},
         {"redirect to an unresolvable host",
-         Reply::http(302, {"Location: http://nothing.invalid/", "Set-Cookie: hop=1"}, "moved"), "",
-         std::nullopt, ""},
+         Reply::http(302, {"Location: http://" + unresolvable_host + "/", "Set-Cookie: hop=1"},
+                     "moved"),
+         "", std::nullopt, ""},
     };
     for (const AnswerRow& row : rows) {
         SCOPED_TRACE(row.name);

@@ -2,6 +2,7 @@
 #include "platform/bytes.h"
 #include "tests/support/loopback_server.h"
 #include "tests/support/refused_port.h"
+#include "tests/support/unresolvable_host.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -313,7 +314,7 @@ TEST(HttpRequestWire, UnreachableServerGivesTheSendFailureRoad) {
     const RefusedPort refused;
     const SendFailureRow rows[] = {
         {"refused port", "http://" + refused.host_port() + "/"},
-        {"unresolvable host", "http://nothing.invalid/"},
+        {"unresolvable host", "http://" + unresolvable_host + "/"},
     };
     for (const SendFailureRow& row : rows) {
         SCOPED_TRACE(row.name);

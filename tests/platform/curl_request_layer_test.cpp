@@ -2,6 +2,7 @@
 #include "tests/support/loopback_server.h"
 #include "tests/support/refused_port.h"
 #include "tests/support/tls_server.h"
+#include "tests/support/unresolvable_host.h"
 
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -478,7 +479,7 @@ TEST_F(CurlRequestLayerTest, ProxyServesTheSchemesItNames) {
          "GET http://forecast.example/x HTTP/1.1", true},
         {"bare tunnels https", "", "secure.example", true, "CONNECT secure.example:443 HTTP/1.1",
          false},
-        {"http= leaves https direct", "http=", "nothing.invalid", true, "", false},
+        {"http= leaves https direct", "http=", unresolvable_host, true, "", false},
         {"loopback bypasses", "", "127.0.0.1", false, "", true},
     };
     for (const Row& row : rows) {
@@ -517,7 +518,7 @@ TEST_F(CurlRequestLayerTest, DirectAccessIgnoresTheProxyEnvironment) {
     proxy.script(Reply::http(200, {}, "via proxy"));
     ASSERT_EQ(setenv("http_proxy", proxy.url("").c_str(), 1), 0);
     Call call;
-    call.host = "forecast.invalid";
+    call.host = unresolvable_host;
     Outcome outcome = perform(layer, call);
     unsetenv("http_proxy");
     EXPECT_FALSE(outcome.sent);
@@ -537,7 +538,7 @@ TEST_F(CurlRequestLayerTest, FailedSendLeavesNoBodyAndNoHeaders) {
     Reply not_http = Reply::raw("SSH-2.0-OpenSSH_9.2\r\nsomething else\r\n");
     not_http.close_after = true;
     const Row rows[] = {
-        {"unresolvable host", std::nullopt, "nothing.invalid", 80},
+        {"unresolvable host", std::nullopt, unresolvable_host, 80},
         {"refused port", std::nullopt, "127.0.0.1", refused.port()},
         {"silent server", Reply::silence(), "", 0},
         {"closed without answer", closes, "", 0},
