@@ -3,14 +3,13 @@
 // 5000-byte buffer with its terminator, else 5000 spaces; the received cookies are the values
 // of the block's Set-Cookie lines as a plain model cuts them, or their merge with the cookies
 // sent; the body comes back whole.
+#include "fuzz/answering_layer.h"
 #include "fuzz/fuzz_check.h"
 #include "fuzz/text_model.h"
 #include "http/cookies.h"
 #include "http/http_request.h"
-#include "platform/inet.h"
 
 #include <algorithm>
-#include <cstring>
 #include <fuzzer/FuzzedDataProvider.h>
 
 using namespace platform;
@@ -19,66 +18,6 @@ using namespace http;
 namespace {
 
 constexpr std::size_t header_buffer_size = 5000;
-
-// Answers every request with `raw_headers` and `body`, as the layer's contract says.
-class AnsweringLayer : public RequestLayer {
-  public:
-    AnsweringLayer(std::string raw_headers, ByteSet body)
-        : raw_headers_(std::move(raw_headers)), body_(std::move(body)) {}
-
-    InternetHandle InternetOpenA(const char*, std::uint32_t, const char*, const char*,
-                                 std::uint32_t) override {
-        return 1;
-    }
-    InternetHandle InternetConnectA(InternetHandle, const char*, int, const char*, const char*,
-                                    std::uint32_t, std::uint32_t, std::uintptr_t) override {
-        return 2;
-    }
-    InternetHandle HttpOpenRequestA(InternetHandle, const char*, const char*, const char*,
-                                    const char*, const char* const*, std::uint32_t,
-                                    std::uintptr_t) override {
-        return 3;
-    }
-    bool HttpSendRequestA(InternetHandle, const char*, std::uint32_t, const void*,
-                          std::uint32_t) override {
-        return true;
-    }
-    bool InternetReadFile(InternetHandle, void* buffer, std::uint32_t bytes_to_read,
-                          std::uint32_t* bytes_read) override {
-        const std::size_t count = std::min<std::size_t>(bytes_to_read, body_.size() - read_);
-        if (count > 0) {
-            std::memcpy(buffer, body_.data() + read_, count);
-        }
-        read_ += count;
-        *bytes_read = static_cast<std::uint32_t>(count);
-        return true;
-    }
-    bool HttpQueryInfoA(InternetHandle, std::uint32_t, void* buffer, std::uint32_t* buffer_length,
-                        std::uint32_t*) override {
-        if (*buffer_length < raw_headers_.size() + 1) {
-            *buffer_length = static_cast<std::uint32_t>(raw_headers_.size() + 1);
-            return false;
-        }
-        std::memcpy(buffer, raw_headers_.c_str(), raw_headers_.size() + 1);
-        *buffer_length = static_cast<std::uint32_t>(raw_headers_.size());
-        return true;
-    }
-    bool InternetCloseHandle(InternetHandle) override { return true; }
-
-  private:
-    std::string raw_headers_;
-    ByteSet body_;
-    std::size_t read_ = 0;
-};
-
-// Puts a layer in place for one call and the libcurl layer back after it.
-class LayerInPlace {
-  public:
-    explicit LayerInPlace(RequestLayer& layer) { set_request_layer(&layer); }
-    LayerInPlace(const LayerInPlace&) = delete;
-    LayerInPlace& operator=(const LayerInPlace&) = delete;
-    ~LayerInPlace() { set_request_layer(nullptr); }
-};
 
 Text model_response_headers(const std::string& raw) {
     if (raw.size() + 1 > header_buffer_size) {
