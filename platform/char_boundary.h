@@ -5,7 +5,10 @@
 // a character begins there: it does when that run is of even length.
 #pragma once
 
+#include <bit>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <string_view>
 
 namespace platform {
@@ -15,6 +18,22 @@ namespace platform {
 /// is not followed back past it.
 inline std::size_t high_run_start(std::string_view text, std::size_t at, std::size_t known = 0) {
     std::size_t run_start = at;
+    // Eight bytes at a time, so that the run's length takes no branch per byte: a name in Chinese
+    // before a marker is a run of several high bytes.
+    while (run_start - known >= 8) {
+        std::uint64_t word;
+        std::memcpy(&word, text.data() + run_start - 8, sizeof word);
+        // Each byte all ones when it is high; the byte nearest `at` is counted first.
+        const std::uint64_t marked = word | 0x7F7F7F7F7F7F7F7F;
+        const auto high = static_cast<std::size_t>(std::endian::native == std::endian::little
+                                                       ? std::countl_one(marked)
+                                                       : std::countr_one(marked)) /
+                          8;
+        run_start -= high;
+        if (high < 8) {
+            return run_start;
+        }
+    }
     while (run_start > known && static_cast<unsigned char>(text[run_start - 1]) >= 0x80) {
         --run_start;
     }
