@@ -499,6 +499,19 @@ bool same_origin(const std::string& from, const std::string& to) {
            equal_ignoring_ascii_case(a->host, b->host) && a->port == b->port;
 }
 
+/// The server name of the connect call is a host name, nothing more. curl reads the URL made
+/// from it as URL syntax: a name with a user before "@" would be sent that user's credentials,
+/// and a "?", "#" or "/" in it would push the port out of the authority and reach another port.
+/// Such a name is no host that can be reached.
+bool names_only_host_and_port(const std::string& url, int port) {
+    const std::unique_ptr<CURLU, UrlCleanup> parsed(curl_url());
+    if (!parsed || curl_url_set(parsed.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK) {
+        return false;
+    }
+    return !url_part(parsed.get(), CURLUPART_USER) && !url_part(parsed.get(), CURLUPART_PASSWORD) &&
+           url_part(parsed.get(), CURLUPART_PORT) == std::to_string(port);
+}
+
 /// The caller's credentials are meant for the origin they were written for: a hop to another
 /// one carries none of them, as browsers and curl's own redirect following do.
 void drop_credential_lines(std::vector<HeaderLine>& lines) {
@@ -747,6 +760,9 @@ bool CurlRequestLayer::HttpSendRequestA(InternetHandle request, const char* head
     hop.url = std::string(hop.secure ? "https://" : "http://") + (bare_ipv6 ? "[" : "") +
               handle->host + (bare_ipv6 ? "]" : "") + ":" + std::to_string(port) +
               escape_object_name(handle->object);
+    if (!names_only_host_and_port(hop.url, port)) {
+        return false;
+    }
     hop.verb = handle->verb;
     if (headers) {
         auto length = headers_length == length_from_terminator ? std::strlen(headers)

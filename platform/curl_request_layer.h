@@ -34,6 +34,8 @@ struct CurlLimits {
 /// the send. A 301 or 302 of a POST, and a 303 of any verb but HEAD, turn the next hop into a GET
 /// without the body and its Content-Length and Content-Type lines. libcurl takes no response head
 /// line over 100 kB and no head over 300 kB in all: such an answer fails the send, its body lost.
+/// A server name that a URL would read as more than a host (a user before "@", or a "?", "#" or
+/// "/") names no host: the send fails, as for a name that does not resolve.
 class CurlRequestLayer : public RequestLayer {
   public:
     explicit CurlRequestLayer(CurlLimits limits = {});

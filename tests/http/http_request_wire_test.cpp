@@ -312,9 +312,13 @@ struct SendFailureRow {
 
 TEST(HttpRequestWire, UnreachableServerGivesTheSendFailureRoad) {
     const RefusedPort refused;
+    LoopbackServer listening;
     const SendFailureRow rows[] = {
         {"refused port", "http://" + refused.host_port() + "/"},
         {"unresolvable host", "http://" + unresolvable_host + "/"},
+        // The host is all that stands before the port, the user too: no such host exists.
+        {"a user before the host", "http://user@" + listening.host_port() + "/"},
+        {"an empty user before the host", "http://@" + listening.host_port() + "/"},
     };
     for (const SendFailureRow& row : rows) {
         SCOPED_TRACE(row.name);
@@ -337,6 +341,7 @@ TEST(HttpRequestWire, UnreachableServerGivesTheSendFailureRoad) {
         EXPECT_EQ(received_cookies, "a=1");
         EXPECT_EQ(cookies, "a=1");
     }
+    EXPECT_EQ(listening.connection_count(), 0u);
 }
 
 } // namespace
