@@ -172,6 +172,8 @@ TEST_F(CurlRequestLayerTest, VerbsAndBodiesGoOutExactly) {
         {"OPTIONS", "", "q=1", {"Content-Length: 3"}},
         {"post", "", "x", {"Content-Length: 1"}},
         {"HEAD", "", "", {}},
+        {"TRACE", "", "", {}},
+        {"CONNECT", "", "a=1", {"Content-Length: 3"}},
         // Past curl's 1 MiB threshold: no Expect line, so no wait for a 100 before the body.
         {"POST", "", large_body, {"Content-Length: " + std::to_string(large_body.size())}},
         {"PUT", "", large_body, {"Content-Length: " + std::to_string(large_body.size())}},
