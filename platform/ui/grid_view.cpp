@@ -152,6 +152,15 @@ void GridView::focusInEvent(QFocusEvent* event) {
     }
 }
 
+QModelIndex GridView::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) {
+    // With whole rows selected Left and Right have nowhere to go; the item view would move the
+    // focus cell along the row, or, without one, choose the first row.
+    if (selectionBehavior() == SelectRows && (action == MoveLeft || action == MoveRight)) {
+        return currentIndex();
+    }
+    return QTableView::moveCursor(action, modifiers);
+}
+
 QItemSelectionModel::SelectionFlags GridView::selectionCommand(const QModelIndex& index,
                                                                const QEvent* event) const {
     QItemSelectionModel::SelectionFlags command = QTableView::selectionCommand(index, event);
@@ -164,7 +173,9 @@ QItemSelectionModel::SelectionFlags GridView::selectionCommand(const QModelIndex
 }
 
 void GridView::press_header_row(int x) {
-    if (!on_column_divider(*horizontalHeader(), x)) {
+    // Beyond the last column the press is on the grid's empty area, not on the header row.
+    const QHeaderView& header = *horizontalHeader();
+    if (header.logicalIndexAt(x) != -1 && !on_column_divider(header, x)) {
         selectionModel()->clear();
     }
 }

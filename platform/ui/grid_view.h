@@ -24,11 +24,13 @@ class GridView : public QTableView {
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
     QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
                                                          const QEvent* event) const override;
 
   private:
-    /// The header row's own handling of a press: no focus row, unless on a column divider.
+    /// The header row's own handling of a press: no focus row, unless on a column divider or
+    /// beyond the last column.
     void press_header_row(int x);
 
     GridModel* cells_; // owned by the view, as a child object

@@ -119,6 +119,49 @@ TEST_F(WindowInUse, ADoubleClickOnAHeaderDividerKeepsTheWidthsAndReloadsTheFocus
     }
 }
 
+/// A point beyond the last column, in `part` (the header's viewport or the grid's), at `y`.
+QPoint beyond_last_column(GridView& grid, const QWidget& part, int y) {
+    const QHeaderView& header = *grid.horizontalHeader();
+    const int last = header.count() - 1;
+    const int end = header.sectionViewportPosition(last) + header.sectionSize(last);
+    return {(end + part.width()) / 2, y};
+}
+
+TEST_F(WindowInUse, APressBeyondTheLastColumnKeepsTheFocusRow) {
+    load_row(2);
+    struct Case {
+        const char* name;
+        QWidget* (*part)(GridView& grid);
+        int (*y)(GridView& grid);
+        std::size_t requests;
+    };
+    static const Case cases[] = {
+        {"in the header row", [](GridView& g) { return g.horizontalHeader()->viewport(); },
+         [](GridView& g) { return g.horizontalHeader()->height() / 2; }, 3},
+        {"beside the last row", [](GridView& g) { return g.viewport(); },
+         [](GridView& g) { return row_point(g, 3).y(); }, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GridView& grid = schedule();
+        QWidget* part = c.part(grid);
+        const QPoint beyond = beyond_last_column(grid, *part, c.y(grid));
+        ASSERT_LT(beyond.x(), part->width());
+        click(part, beyond);
+        EXPECT_EQ(grid_focus_row(schedule_grid), 2);
+        double_click(part, beyond);
+        const std::vector<RecordedRequest> sent = requests();
+        ASSERT_EQ(sent.size(), c.requests);
+        EXPECT_EQ(sent.back().body, "HashCode=21022");
+        EXPECT_EQ(grid_focus_row(schedule_grid), 2);
+
+        QWidget* forecast_part = c.part(forecast());
+        click(forecast().viewport(), row_point(forecast(), 1));
+        click(forecast_part, beyond_last_column(forecast(), *forecast_part, c.y(forecast())));
+        EXPECT_EQ(grid_focus_row(forecast_grid), 1);
+    }
+}
+
 /// How far apart two colours are: the sum of their channels' differences.
 int distance(QColor a, QColor b) {
     return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) +
@@ -173,6 +216,33 @@ TEST_F(WindowInUse, AClickWithAnyModifierKeepsTheClickedRowSelected) {
                     << "column " << column << ": " << seen.name().toStdString();
             }
         }
+    }
+}
+
+TEST_F(WindowInUse, LeftAndRightLeaveTheFocusRowAsItIs) {
+    GridView& grid = schedule();
+    for (const Qt::Key key : {Qt::Key_Right, Qt::Key_Left}) {
+        press_key(key);
+        EXPECT_EQ(grid_focus_row(schedule_grid), -1);
+    }
+    const QImage drawn = grid.grab().toImage();
+    for (int row = 1; row <= 3; ++row) {
+        for (const int column : {0, 1}) {
+            const QColor seen =
+                colour_at(drawn, grid, *grid.viewport(), cell_background_point(grid, row, column));
+            EXPECT_EQ(seen, QColor(Qt::white))
+                << "row " << row << ", column " << column << ": " << seen.name().toStdString();
+        }
+    }
+    double_click(grid.viewport(), {20, row_point(grid, 3).y() + 100});
+    EXPECT_EQ(requests().size(), 1u) << "only the issue list";
+
+    click(grid.viewport(), row_point(grid, 2));
+    const QModelIndex chosen = grid.currentIndex();
+    for (const Qt::Key key : {Qt::Key_Right, Qt::Key_Left, Qt::Key_Left}) {
+        press_key(key);
+        EXPECT_EQ(grid_focus_row(schedule_grid), 2);
+        EXPECT_EQ(grid.currentIndex(), chosen);
     }
 }
 
