@@ -1,8 +1,10 @@
 // Cutting a forecast answer into rows of nine fields: the viewer's cutting beside simdjson's
 // on-demand parser, a plain std::string_view::find cutter and one memchr pass over the list (the
-// limit).
+// limit). Apart from that, the whole job from the UTF-8 answer to the GBK rows: our conversion
+// then cutting, beside simdjson's parse with a conversion of each field.
 #include "bench/answer_generator.h"
 #include "http/code_page_conversion.h"
+#include "platform/codepage.h"
 #include "viewer/answer_cutting.h"
 
 #include <array>
@@ -41,12 +43,14 @@ constexpr std::array<FieldMarkers, 9> forecast_field_markers{{
 
 struct Answer {
     std::string utf8;
+    ByteSet body;
     Text gbk;
 };
 
 Answer make_answer(int matches) {
-    Answer answer{forecast_answer(matches), {}};
-    answer.gbk = utf8_to_gbk(ByteSet(answer.utf8.begin(), answer.utf8.end()));
+    Answer answer{forecast_answer(matches), {}, {}};
+    answer.body.assign(answer.utf8.begin(), answer.utf8.end());
+    answer.gbk = utf8_to_gbk(answer.body);
     return answer;
 }
 
@@ -59,6 +63,14 @@ void ours(benchmark::State& state, const Answer& answer) {
         benchmark::DoNotOptimize(cut_forecast_rows(answer.gbk));
     }
     set_speed(state, answer.gbk.size());
+}
+
+// The whole job's figures count the UTF-8 answer's bytes.
+void ours_whole_job(benchmark::State& state, const Answer& answer) {
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(cut_forecast_rows(utf8_to_gbk(answer.body)));
+    }
+    set_speed(state, answer.utf8.size());
 }
 
 std::string_view between(std::string_view text, std::string_view left, std::string_view right) {
@@ -109,30 +121,71 @@ void memchr_limit(benchmark::State& state, const Answer& answer) {
 }
 
 #if defined(FORECAST_HAVE_SIMDJSON)
+constexpr std::array<const char*, 9> simdjson_keys{
+    "TournamentName", "MatchTime",      "HomeTeamName",    "ScoreFull",      "AwayTeamName",
+    "StartLevel",     "WinProbability", "DrawProbability", "LossProbability"};
+
+// A string value as it stands in the answer when it holds no escape, else unescaped.
+std::string_view string_of(simdjson::ondemand::value value) {
+    std::string_view token = value.raw_json_token();
+    token = token.substr(0, token.find_last_not_of(" \t\n\r") + 1);
+    if (token.size() >= 2 && token.front() == '"' && token.find('\\') == std::string_view::npos) {
+        return token.substr(1, token.size() - 2);
+    }
+    return value.get_string();
+}
+
+// Calls `take(row, field, text)` for the nine fields of each match, the probabilities as their
+// raw JSON, into rows reserved for the list's element count as ours reserves for its pieces.
+template <typename Take>
+std::vector<std::array<std::string, 9>>
+simdjson_rows(simdjson::ondemand::parser& parser, const simdjson::padded_string& json, Take take) {
+    std::vector<std::array<std::string, 9>> rows;
+    auto document = parser.iterate(json);
+    auto list = document["Data"]["MatchForecastList"].get_array();
+    rows.reserve(list.count_elements());
+    for (auto match : list) {
+        auto& row = rows.emplace_back();
+        auto object = match.get_object();
+        for (std::size_t field = 0; field < 6; ++field) {
+            take(row[field], string_of(object[simdjson_keys[field]]));
+        }
+        for (std::size_t field = 6; field < 9; ++field) {
+            take(row[field], std::string_view(object[simdjson_keys[field]].raw_json_token()));
+        }
+    }
+    return rows;
+}
+
 // simdjson reads the UTF-8 answer; the byte count is the GBK answer's, as for the others, so
 // that the speeds compare the same work.
 void simdjson_peer(benchmark::State& state, const Answer& answer) {
     const simdjson::padded_string json(answer.utf8);
     simdjson::ondemand::parser parser;
-    constexpr std::array<const char*, 9> keys{
-        "TournamentName", "MatchTime",      "HomeTeamName",    "ScoreFull",      "AwayTeamName",
-        "StartLevel",     "WinProbability", "DrawProbability", "LossProbability"};
+    const auto copy = [](std::string& cell, std::string_view field) { cell = field; };
+    // Compared in UTF-8, since the peer does not convert.
+    if (simdjson_rows(parser, json, copy).size() != cut_forecast_rows(answer.gbk).size()) {
+        state.SkipWithError("the peer cut other rows");
+    }
     for (auto _ : state) {
-        std::vector<std::array<std::string, 9>> rows;
-        auto document = parser.iterate(json);
-        for (auto match : document["Data"]["MatchForecastList"].get_array()) {
-            auto& row = rows.emplace_back();
-            auto object = match.get_object();
-            for (std::size_t field = 0; field < 6; ++field) {
-                row[field] = std::string_view(object[keys[field]].get_string());
-            }
-            for (std::size_t field = 6; field < 9; ++field) {
-                row[field] = std::string_view(object[keys[field]].raw_json_token());
-            }
-        }
-        benchmark::DoNotOptimize(rows);
+        benchmark::DoNotOptimize(simdjson_rows(parser, json, copy));
     }
     set_speed(state, answer.gbk.size());
+}
+
+void simdjson_whole_job(benchmark::State& state, const Answer& answer) {
+    const simdjson::padded_string json(answer.utf8);
+    simdjson::ondemand::parser parser;
+    const auto convert = [](std::string& cell, std::string_view field) {
+        cell = gbk_from_utf8(field);
+    };
+    if (simdjson_rows(parser, json, convert) != cut_forecast_rows(answer.gbk)) {
+        state.SkipWithError("the peer cut other rows");
+    }
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(simdjson_rows(parser, json, convert));
+    }
+    set_speed(state, answer.utf8.size());
 }
 #endif
 
@@ -149,6 +202,11 @@ const bool registered = [] {
         benchmark::RegisterBenchmark((name + "/find").c_str(), find_cutter, answer);
         benchmark::RegisterBenchmark((name + "/memchr").c_str(), memchr_limit, answer);
     }
+    const Answer& whole = answers[0].second;
+    benchmark::RegisterBenchmark("whole_job.50000_matches/ours", ours_whole_job, whole);
+#if defined(FORECAST_HAVE_SIMDJSON)
+    benchmark::RegisterBenchmark("whole_job.50000_matches/simdjson", simdjson_whole_job, whole);
+#endif
     return true;
 }();
 

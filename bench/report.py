@@ -1,12 +1,18 @@
 #!/usr/bin/env python3
-"""Prints one table of the benchmark medians: each path's figure, its peers' and the ratio.
+"""Prints one table of the benchmarks: each path's figure, its peers' and the ratio with its spread.
 
 Benchmarks are named "<path>/<who>", "ours" being our routine; a peer's ratio is our speed over
-the peer's (above 1: ours is faster). Reads the JSON files of Google Benchmark's --benchmark_out.
+the peer's (above 1: ours is faster). Reads the JSON files of Google Benchmark's --benchmark_out,
+which hold every repetition. The figures are medians of the repetitions; a ratio's spread is the
+lower and upper quartile of the ratios of every repetition of ours to every repetition of the
+peer. A goal is met when the lower quartile reaches it, missed when the upper one does not, and
+unclear in between.
 """
 import json
 import re
+import statistics
 import sys
+
 
 class Within(float):
     """A goal of taking at most this many times the peer's time: a least ratio of its inverse."""
@@ -24,14 +30,15 @@ class Within(float):
 # The least ratio each figure must reach against a peer: (path prefix, peer) -> ratio.
 GOALS = {
     ("cut_rows.", "simdjson"): 1.0,
+    ("whole_job.", "simdjson"): 1.2,
     ("utf8_to_gbk.answer", "iconv"): 4.0,
     ("utf8_to_gbk.half_chinese", "iconv"): 2.0,
     ("gzip_decompress.", "zlib"): 0.8,
     ("http_get_1k.", "curl"): 0.9,
     ("http_body_100m.", "curl"): 0.8,
     ("grid_fill.", "bulk_model"): Within(2),
-    ("grid_first_paint.", "10_rows"): Within(1.5),
-    ("startup.", "minimal_qt"): Within(1.5),
+    ("load.100000_matches", "bulk_model"): Within(1.5),
+    ("startup.", "minimal_qt"): Within(1.2),
 }
 
 
@@ -50,16 +57,33 @@ def goal_text(goal):
     return str(goal) if isinstance(goal, Within) else f"{goal:g}x"
 
 
+def verdict(goal, low, high):
+    if low >= goal:
+        return "met"
+    return "MISSED" if high < goal else "unclear"
+
+
+def seconds(run):
+    return run["real_time"] * {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1}[run["time_unit"]]
+
+
 def speed(run):
     """Bytes per second where the benchmark counts bytes, else runs per second."""
     if "bytes_per_second" in run:
-        return run["bytes_per_second"], "MB/s", run["bytes_per_second"] / 1e6
-    per_second = 1e9 / (run["real_time"] * {"ns": 1, "us": 1e3, "ms": 1e6, "s": 1e9}[run["time_unit"]])
-    return per_second, "1/s", per_second
+        return run["bytes_per_second"]
+    return 1 / seconds(run)
 
 
-def main(paths):
-    medians = {}
+def quartiles(values):
+    if len(values) == 1:
+        return values[0], values[0]
+    low, _, high = statistics.quantiles(values, n=4, method="inclusive")
+    return low, high
+
+
+def read_repetitions(paths):
+    """Each benchmark's repetitions, by path and then by who ran."""
+    runs = {}
     for path in paths:
         with open(path) as file:
             text = file.read()
@@ -67,27 +91,58 @@ def main(paths):
         if not text.strip():
             continue
         for run in json.loads(text).get("benchmarks", []):
-            if run.get("aggregate_name") == "median":
-                medians[run["run_name"]] = run
-    paths_seen = {}
-    for name, run in medians.items():
-        path, _, who = re.sub(SETTINGS_IN_NAME, "", name).rpartition("/")
-        paths_seen.setdefault(path, {})[who] = run
-    print(f"| path | ours | peer | peer's | ratio | goal |")
-    print(f"|---|---|---|---|---|---|")
-    for path, runs in paths_seen.items():
-        if "ours" not in runs:
+            if run.get("run_type") != "iteration" or "error_occurred" in run:
+                continue
+            bench_path, _, who = re.sub(SETTINGS_IN_NAME, "", run["run_name"]).rpartition("/")
+            runs.setdefault(bench_path, {}).setdefault(who, []).append(run)
+    return runs
+
+
+def shown(runs):
+    """The median speed, as MB/s or as runs per second."""
+    median = statistics.median(speed(run) for run in runs)
+    return f"{median / 1e6:,.0f} MB/s" if "bytes_per_second" in runs[0] else f"{median:,.1f} 1/s"
+
+
+def per_row_table(runs):
+    """The loads' time per row, from each run's "rows" counter, and how it grows with the rows."""
+    loads = {path: by_who for path, by_who in runs.items() if path.startswith("load.")}
+    if not loads:
+        return
+    print()
+    print("| load | who | time per row | against the smallest load |")
+    print("|---|---|---|---|")
+    smallest = {}
+    for path, by_who in sorted(loads.items(), key=lambda item: item[1]["ours"][0]["rows"]):
+        for who, repetitions in by_who.items():
+            per_row = statistics.median(seconds(run) / run["rows"] for run in repetitions)
+            first = smallest.setdefault(who, per_row)
+            print(f"| {path} | {who} | {per_row * 1e6:.2f} us | {per_row / first:.2f}x |")
+
+
+def main(paths):
+    runs = read_repetitions(paths)
+    repetitions = max((len(r) for by_who in runs.values() for r in by_who.values()), default=0)
+    print(f"{repetitions} repetitions, interleaved")
+    print()
+    print("| path | ours | peer | peer's | ratio | quartiles | goal |")
+    print("|---|---|---|---|---|---|---|")
+    for path, by_who in sorted(runs.items()):
+        if "ours" not in by_who:
             continue
-        ours, unit, shown = speed(runs["ours"])
-        for who, run in runs.items():
+        ours = [speed(run) for run in by_who["ours"]]
+        for who, peer_runs in sorted(by_who.items()):
             if who == "ours":
                 continue
-            peer, _, peer_shown = speed(run)
-            ratio = ours / peer
+            peer = [speed(run) for run in peer_runs]
+            ratios = [mine / theirs for mine in ours for theirs in peer]
+            ratio = statistics.median(ours) / statistics.median(peer)
+            low, high = quartiles(ratios)
             goal = goal_of(path, who)
-            verdict = "" if goal is None else f"{goal_text(goal)} {'met' if ratio >= goal else 'MISSED'}"
-            print(f"| {path} | {shown:,.0f} {unit} | {who} | {peer_shown:,.0f} {unit} | "
-                  f"{ratio:.2f}x | {verdict} |")
+            judged = "" if goal is None else f"{goal_text(goal)} {verdict(goal, low, high)}"
+            print(f"| {path} | {shown(by_who['ours'])} | {who} | {shown(peer_runs)} | "
+                  f"{ratio:.2f}x | {low:.2f}-{high:.2f}x | {judged} |")
+    per_row_table(runs)
 
 
 if __name__ == "__main__":

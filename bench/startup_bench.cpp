@@ -1,7 +1,7 @@
 // Start-up to the window shown: the viewer (its window loads the issue list from loopback before
 // it is shown) beside a minimal Qt Widgets program that makes the same request and shows one
-// widget. Each run execs startup_probe and waits for the byte it writes once its window is
-// exposed.
+// label with the window's caption. Each run execs startup_probe and waits for the byte it writes
+// once its window is exposed and painted.
 #include "bench/answer_generator.h"
 #include "bench/bench_server.h"
 

@@ -1,7 +1,8 @@
-// Starts up and writes one byte to its standard output as soon as its window is exposed, then
-// quits: "viewer" runs the viewer's own start-up (its window loads the issue list first),
-// "minimal" a Qt Widgets program that makes the same request with bare libcurl and shows one
-// widget. startup_bench times the two from exec to that byte.
+// Starts up and writes one byte to its standard output as soon as its window is exposed and
+// painted, then quits: "viewer" runs the viewer's own start-up (its window loads the issue list
+// first), "minimal" a Qt Widgets program that makes the same request with bare libcurl and shows
+// one label with the window's caption, so that it loads the fonts of the caption's Chinese text
+// as the viewer must. startup_bench times the two from exec to that byte.
 #include "platform/ui/window.h"
 #include "tests/support/qt_environment.h"
 #include "viewer/issue_list.h"
@@ -9,6 +10,7 @@
 #include "viewer/ui/main_window.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
@@ -24,7 +26,7 @@ using namespace viewer::ui;
 
 namespace {
 
-// Tells the bench once the window is on the screen, then closes it.
+// Tells the bench once the window is on the screen with its first frame drawn, then closes it.
 class ExposeWatch : public QObject {
   public:
     explicit ExposeWatch(QWidget& widget) : widget_(widget) {
@@ -46,9 +48,13 @@ class ExposeWatch : public QObject {
     }
 
   private:
+    // The window paints its first frame while it handles the expose event, so the byte goes
+    // out at the loop's next turn, once the text has been drawn.
     void shown() {
-        (void)write(STDOUT_FILENO, "x", 1); // a bench that went away no longer waits for it
-        QTimer::singleShot(0, &widget_, &QWidget::close);
+        QTimer::singleShot(0, &widget_, [this] {
+            (void)write(STDOUT_FILENO, "x", 1); // a bench that went away no longer waits for it
+            widget_.close();
+        });
     }
 
     QWidget& widget_;
@@ -68,10 +74,10 @@ int minimal(QApplication& application) {
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, &answer);
     curl_easy_perform(easy);
     curl_easy_cleanup(easy);
-    QWidget widget;
-    widget.resize(860, 516);
-    widget.show();
-    ExposeWatch watch(widget);
+    QLabel label(QString::fromUtf8("MarlowenV1.2 -- 只供参考，请谨慎使用，后果自负！"));
+    label.resize(860, 516);
+    label.show();
+    ExposeWatch watch(label);
     return application.exec();
 }
 
