@@ -1,7 +1,10 @@
 #include "bench/bench_server.h"
 
+#include "platform/ascii.h"
+
 #include <arpa/inet.h>
 #include <cerrno>
+#include <cstdlib>
 #include <netinet/in.h>
 #include <poll.h>
 #include <stdexcept>
@@ -11,18 +14,43 @@
 
 namespace {
 
-// Reads until the end of the request head; the benchmarks' requests carry no body.
-bool read_request_head(int fd) {
-    std::string head;
+// The Content-Length of a request head, 0 when it has none.
+std::size_t content_length(std::string_view head) {
+    constexpr std::string_view name = "\r\nContent-Length:";
+    for (std::size_t at = head.find("\r\n"); at != std::string_view::npos;
+         at = head.find("\r\n", at + 2)) {
+        if (platform::starts_with_ignoring_ascii_case(head.substr(at), name)) {
+            return std::strtoull(head.data() + at + name.size(), nullptr, 10);
+        }
+    }
+    return 0;
+}
+
+// Reads a request, its body as long as Content-Length says; false when the client went away.
+bool read_request(int fd, std::string& body) {
+    std::string request;
     char buffer[4096];
-    while (head.find("\r\n\r\n") == std::string::npos) {
+    std::size_t head_end = std::string::npos;
+    std::size_t length = 0;
+    while (head_end == std::string::npos || request.size() < head_end + length) {
         const ssize_t got = recv(fd, buffer, sizeof buffer, 0);
         if (got <= 0) {
             return false;
         }
-        head.append(buffer, static_cast<std::size_t>(got));
+        request.append(buffer, static_cast<std::size_t>(got));
+        if (head_end == std::string::npos &&
+            (head_end = request.find("\r\n\r\n")) != request.npos) {
+            head_end += 4;
+            length = content_length(std::string_view(request).substr(0, head_end));
+        }
     }
+    body = request.substr(head_end, length);
     return true;
+}
+
+std::string whole_answer(const std::string& body) {
+    return "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: " +
+           std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
 }
 
 void send_all(int fd, std::string_view bytes) {
@@ -40,9 +68,12 @@ void send_all(int fd, std::string_view bytes) {
 
 } // namespace
 
-BenchServer::BenchServer(std::string body)
-    : answer_("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: " +
-              std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body) {
+BenchServer::BenchServer(const std::string& body,
+                         const std::map<std::string, std::string>& by_request_body)
+    : answer_(whole_answer(body)) {
+    for (const auto& [request_body, answer] : by_request_body) {
+        answers_.emplace(request_body, whole_answer(answer));
+    }
     listen_fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
@@ -61,6 +92,11 @@ BenchServer::~BenchServer() {
     thread_.request_stop();
     thread_.join();
     close(listen_fd_);
+}
+
+const std::string& BenchServer::answer_for(const std::string& request_body) const {
+    const auto found = answers_.find(request_body);
+    return found != answers_.end() ? found->second : answer_;
 }
 
 std::string BenchServer::host_port() const {
@@ -82,8 +118,9 @@ void BenchServer::serve(std::stop_token stop) {
         if (fd < 0) {
             continue;
         }
-        if (read_request_head(fd)) {
-            send_all(fd, answer_);
+        std::string body;
+        if (read_request(fd, body)) {
+            send_all(fd, answer_for(body));
         }
         close(fd);
     }

@@ -1,15 +1,19 @@
-// A small HTTP server on 127.0.0.1 for the benchmarks: every request on every connection gets the
-// same answer, then the connection closes. It records nothing, so that it never is the bottleneck.
+// A small HTTP server on 127.0.0.1 for the benchmarks: each request gets a ready answer, chosen by
+// the request's body, then the connection closes. It records nothing, so that it never is the
+// bottleneck.
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <thread>
 
 class BenchServer {
   public:
-    /// Answers with status 200 and `body`, with its Content-Length.
-    explicit BenchServer(std::string body);
+    /// Answers with status 200 and the body that `by_request_body` holds for the request's body,
+    /// `body` when it holds none; each with its Content-Length.
+    explicit BenchServer(const std::string& body,
+                         const std::map<std::string, std::string>& by_request_body = {});
     ~BenchServer();
     BenchServer(const BenchServer&) = delete;
     BenchServer& operator=(const BenchServer&) = delete;
@@ -21,8 +25,10 @@ class BenchServer {
 
   private:
     void serve(std::stop_token stop);
+    const std::string& answer_for(const std::string& request_body) const;
 
     std::string answer_;
+    std::map<std::string, std::string> answers_; ///< whole answers by request body
     int listen_fd_ = -1;
     std::uint16_t port_ = 0;
     std::jthread thread_;

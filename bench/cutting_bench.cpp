@@ -15,7 +15,7 @@
 #include <vector>
 
 #if defined(FORECAST_HAVE_SIMDJSON)
-#include <simdjson.h>
+#include "bench/simdjson_peer.h"
 #endif
 
 using namespace platform;
@@ -121,19 +121,6 @@ void memchr_limit(benchmark::State& state, const Answer& answer) {
 }
 
 #if defined(FORECAST_HAVE_SIMDJSON)
-constexpr std::array<const char*, 9> simdjson_keys{
-    "TournamentName", "MatchTime",      "HomeTeamName",    "ScoreFull",      "AwayTeamName",
-    "StartLevel",     "WinProbability", "DrawProbability", "LossProbability"};
-
-// A string value as it stands in the answer when it holds no escape, else unescaped.
-std::string_view string_of(simdjson::ondemand::value value) {
-    std::string_view token = value.raw_json_token();
-    token = token.substr(0, token.find_last_not_of(" \t\n\r") + 1);
-    if (token.size() >= 2 && token.front() == '"' && token.find('\\') == std::string_view::npos) {
-        return token.substr(1, token.size() - 2);
-    }
-    return value.get_string();
-}
 
 // Calls `take(row, field, text)` for the nine fields of each match, the probabilities as their
 // raw JSON, into rows reserved for the list's element count as ours reserves for its pieces.
@@ -146,13 +133,9 @@ simdjson_rows(simdjson::ondemand::parser& parser, const simdjson::padded_string&
     rows.reserve(list.count_elements());
     for (auto match : list) {
         auto& row = rows.emplace_back();
-        auto object = match.get_object();
-        for (std::size_t field = 0; field < 6; ++field) {
-            take(row[field], string_of(object[simdjson_keys[field]]));
-        }
-        for (std::size_t field = 6; field < 9; ++field) {
-            take(row[field], std::string_view(object[simdjson_keys[field]].raw_json_token()));
-        }
+        take_forecast_fields(
+            match.get_object(),
+            [&row, &take](std::size_t field, std::string_view text) { take(row[field], text); });
     }
     return rows;
 }

@@ -37,7 +37,7 @@ GOALS = {
     ("http_get_1k.", "curl"): 0.9,
     ("http_body_100m.", "curl"): 0.8,
     ("grid_fill.", "bulk_model"): Within(2),
-    ("load.100000_matches", "bulk_model"): Within(1.5),
+    ("load.100000_matches", "curl_simdjson"): Within(1.5),
     ("startup.", "minimal_qt"): Within(1.2),
 }
 
@@ -81,21 +81,28 @@ def quartiles(values):
     return low, high
 
 
-def read_repetitions(paths):
-    """Each benchmark's repetitions, by path and then by who ran."""
+# The most that the load may raise the peak resident size above the idle window, in answers.
+LOAD_MEMORY_GOAL = 3.0
+
+
+def read_results(paths):
+    """Each benchmark's repetitions, by path and then by who ran, and the runs' contexts."""
     runs = {}
+    context = {}
     for path in paths:
         with open(path) as file:
             text = file.read()
         # A program whose benchmarks a --benchmark_filter left out writes an empty file.
         if not text.strip():
             continue
-        for run in json.loads(text).get("benchmarks", []):
+        results = json.loads(text)
+        context.update(results.get("context", {}))
+        for run in results.get("benchmarks", []):
             if run.get("run_type") != "iteration" or "error_occurred" in run:
                 continue
             bench_path, _, who = re.sub(SETTINGS_IN_NAME, "", run["run_name"]).rpartition("/")
             runs.setdefault(bench_path, {}).setdefault(who, []).append(run)
-    return runs
+    return runs, context
 
 
 def shown(runs):
@@ -114,14 +121,36 @@ def per_row_table(runs):
     print("|---|---|---|---|")
     smallest = {}
     for path, by_who in sorted(loads.items(), key=lambda item: item[1]["ours"][0]["rows"]):
-        for who, repetitions in by_who.items():
+        for who, repetitions in sorted(by_who.items(), key=lambda item: item[0] != "ours"):
             per_row = statistics.median(seconds(run) / run["rows"] for run in repetitions)
             first = smallest.setdefault(who, per_row)
             print(f"| {path} | {who} | {per_row * 1e6:.2f} us | {per_row / first:.2f}x |")
 
 
+def memory_line(context):
+    """The load's peak memory above the idle window, as load_bench measured it in fresh processes."""
+    if "load_memory.answer" not in context:
+        return
+    answer = int(context["load_memory.answer"])
+    print()
+    figures = []
+    for who in ("ours", "curl_simdjson"):
+        measured = context.get(f"load_memory.{who}", "")
+        if not measured:
+            figures.append(f"{who}: not measured")
+            continue
+        times = int(measured) / answer
+        judged = ""
+        if who == "ours":
+            judged = "met" if times <= LOAD_MEMORY_GOAL else "MISSED"
+            judged = f" (goal: at most {LOAD_MEMORY_GOAL:g}x, {judged})"
+        figures.append(f"{who}: {int(measured) / 1e6:.1f} MB, {times:.2f}x the answer{judged}")
+    print(f"Memory: the {context['load_memory.path']} load ({answer:,}-byte answer) raises the peak "
+          f"resident size above the idle window by " + "; ".join(figures))
+
+
 def main(paths):
-    runs = read_repetitions(paths)
+    runs, context = read_results(paths)
     repetitions = max((len(r) for by_who in runs.values() for r in by_who.values()), default=0)
     print(f"{repetitions} repetitions, interleaved")
     print()
@@ -143,6 +172,7 @@ def main(paths):
             print(f"| {path} | {shown(by_who['ours'])} | {who} | {shown(peer_runs)} | "
                   f"{ratio:.2f}x | {low:.2f}-{high:.2f}x | {judged} |")
     per_row_table(runs)
+    memory_line(context)
 
 
 if __name__ == "__main__":
