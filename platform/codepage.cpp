@@ -484,13 +484,15 @@ std::size_t utf16_length(const char16_t* text, std::size_t limit) {
     return length;
 }
 
+std::size_t gbk_to_utf16(std::string_view gbk, char16_t* out) {
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(gbk.data());
+    return decode_gbk(bytes, bytes + gbk.size(), Sink<char16_t, true>(out, gbk.size())).size();
+}
+
 std::u16string gbk_to_utf16(std::string_view gbk) {
     // GBK never gives more units than bytes, so one pass into a buffer of that size suffices.
     std::u16string text(gbk.size(), u'\0');
-    const auto* bytes = reinterpret_cast<const std::uint8_t*>(gbk.data());
-    const auto writer =
-        decode_gbk(bytes, bytes + gbk.size(), Sink<char16_t, true>(text.data(), text.size()));
-    text.resize(writer.size());
+    text.resize(gbk_to_utf16(gbk, text.data()));
     return text;
 }
 

@@ -50,6 +50,9 @@ std::size_t utf16_length(const char16_t* text, std::size_t limit);
 /// The GBK bytes of `gbk` as UTF-16, as code page 936 decodes them: a byte pair that GBK does not
 /// define, and a lead byte without its second byte, each become U+FFFD.
 std::u16string gbk_to_utf16(std::string_view gbk);
+/// The same into `out`, which has room for `gbk.size()` units (GBK never gives more units than
+/// bytes); returns the number of units written.
+std::size_t gbk_to_utf16(std::string_view gbk, char16_t* out);
 
 /// The UTF-16 text as GBK, a character that code page 936 cannot hold becoming "?"; the result
 /// ends before the first zero unit, since a `Text` never holds a zero byte.

@@ -17,20 +17,20 @@ GridView& grid_of(ControlRef grid) {
 
 } // namespace
 
-int grid_append_row(ControlRef grid, const Text& column0) {
+int grid_append_row(ControlRef grid, std::string_view column0) {
     GridModel& cells = grid_of(grid).cells();
     cells.append_row(column0);
     return cells.grid_rows() - 1;
 }
 
-bool grid_set_cell(ControlRef grid, int row, int column, int kind, const Text& value) {
+bool grid_set_cell(ControlRef grid, int row, int column, int kind, std::string_view value) {
     GridModel& cells = grid_of(grid).cells();
     return kind == cell_kind_text && cells.set_text(row, column, value);
 }
 
 Text grid_get_cell(ControlRef grid, int row, int column) {
-    const GridCell* cell = grid_of(grid).cells().cell(row, column);
-    return cell != nullptr ? cell->text : Text{};
+    const std::optional<GridCell> cell = grid_of(grid).cells().cell(row, column);
+    return cell ? Text(cell->text) : Text{};
 }
 
 int grid_focus_row(ControlRef grid) {

@@ -3,15 +3,17 @@
 
 #include "platform/ui/window.h"
 
+#include <string_view>
+
 namespace platform::ui {
 
 /// The kind of value that `grid_set_cell` writes.
 constexpr int cell_kind_text = 1;
 
 /// Appends a row whose column 0 holds `column0`; returns the new row.
-int grid_append_row(ControlRef grid, const Text& column0);
+int grid_append_row(ControlRef grid, std::string_view column0);
 /// Writes a cell; false when the cell does not exist or the kind is not `cell_kind_text`.
-bool grid_set_cell(ControlRef grid, int row, int column, int kind, const Text& value);
+bool grid_set_cell(ControlRef grid, int row, int column, int kind, std::string_view value);
 /// The text of a cell; empty when the cell does not exist.
 Text grid_get_cell(ControlRef grid, int row, int column);
 /// The row of the focus cell, -1 when no cell has the focus.

@@ -36,9 +36,9 @@ GridDelegate::GridDelegate(const GridModel& cells, QObject* parent)
 
 void GridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                          const QModelIndex& index) const {
-    const GridCell* cell = cells_.cell(index.row() + 1, index.column());
+    const std::optional<GridCell> cell = cells_.cell(index.row() + 1, index.column());
     // The focus cell is rare enough to leave to the style, whose focus frame is its own.
-    if (cell == nullptr || option.state.testFlag(QStyle::State_HasFocus)) {
+    if (!cell || option.state.testFlag(QStyle::State_HasFocus)) {
         QStyledItemDelegate::paint(painter, option, index);
         return;
     }

@@ -1,9 +1,12 @@
 #include "platform/ui/grid_model.h"
 
+#include "platform/codepage.h"
 #include "platform/ui/qt_values.h"
 
 #include <QBrush>
 #include <algorithm>
+#include <array>
+#include <limits>
 
 namespace platform::ui {
 
@@ -19,11 +22,13 @@ Qt::Alignment qt_alignment(CellAlignment alignment) {
 GridModel::GridModel(const GridSettings& settings, QObject* parent)
     : QAbstractTableModel(parent), columns_(std::max(settings.columns, 1)),
       text_colour_(settings.cell_text), background_(settings.cell_background),
-      alignment_(settings.cell_alignment),
-      cells_(static_cast<std::size_t>(std::max(settings.rows, 1) * columns_), blank_cell()) {}
+      alignment_(settings.cell_alignment) {
+    add_blank_rows(std::max(settings.rows, 1));
+    told_rows_ = grid_rows() - 1;
+}
 
 int GridModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : grid_rows() - 1;
+    return parent.isValid() ? 0 : told_rows_;
 }
 
 int GridModel::columnCount(const QModelIndex& parent) const {
@@ -33,7 +38,8 @@ int GridModel::columnCount(const QModelIndex& parent) const {
 QVariant GridModel::role_of(const GridCell& cell, int role) const {
     switch (role) {
     case Qt::DisplayRole:
-        return cell.shown;
+        // A copy: the cell's own characters are raw data that the next change may move.
+        return QString(cell.shown.constData(), cell.shown.size());
     case Qt::TextAlignmentRole:
         return QVariant::fromValue(qt_alignment(cell.alignment));
     case Qt::ForegroundRole:
@@ -67,50 +73,138 @@ Qt::ItemFlags GridModel::flags(const QModelIndex& index) const {
     return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
 }
 
+GridModel::CellSlot* GridModel::slots_of(int row) {
+    const auto at = static_cast<std::size_t>(row);
+    return slot_blocks_[at / rows_per_block].get() +
+           at % rows_per_block * static_cast<std::size_t>(columns_);
+}
+
+const GridModel::CellSlot* GridModel::slots_of(int row) const {
+    const auto at = static_cast<std::size_t>(row);
+    return slot_blocks_[at / rows_per_block].get() +
+           at % rows_per_block * static_cast<std::size_t>(columns_);
+}
+
+void GridModel::add_blank_rows(int count) {
+    const auto columns = static_cast<std::size_t>(columns_);
+    for (int added = 0; added < count; ++added) {
+        const int row = grid_rows();
+        if (static_cast<std::size_t>(row) == slot_blocks_.size() * rows_per_block) {
+            slot_blocks_.push_back(std::make_unique<CellSlot[]>(rows_per_block * columns));
+        }
+        rows_.emplace_back();
+        std::fill_n(slots_of(row), columns, blank_slot());
+    }
+}
+
+void GridModel::keep_rows(int rows) {
+    rows_.resize(static_cast<std::size_t>(rows));
+    slot_blocks_.resize((static_cast<std::size_t>(rows) + rows_per_block - 1) / rows_per_block);
+}
+
 void GridModel::set_grid_rows(int rows) {
     rows = std::max(rows, 1);
-    const int old_rows = grid_rows();
-    if (rows < old_rows) {
-        beginRemoveRows({}, rows - 1, old_rows - 2);
-        cells_.resize(static_cast<std::size_t>(rows * columns_));
+    if (rows - 1 < told_rows_) {
+        beginRemoveRows({}, rows - 1, told_rows_ - 1);
+        keep_rows(rows);
+        told_rows_ = rows - 1;
         endRemoveRows();
-    } else if (rows > old_rows) {
-        beginInsertRows({}, old_rows - 1, rows - 2);
-        cells_.resize(static_cast<std::size_t>(rows * columns_), blank_cell());
-        endInsertRows();
+    } else if (rows < grid_rows()) {
+        keep_rows(rows);
+    } else if (rows > grid_rows()) {
+        add_blank_rows(rows - grid_rows());
+        tell_later();
     }
 }
 
-void GridModel::append_row(const Text& column0) {
+void GridModel::append_row(std::string_view column0) {
     const int row = grid_rows();
-    beginInsertRows({}, row - 1, row - 1);
-    cells_.resize(cells_.size() + static_cast<std::size_t>(columns_), blank_cell());
-    GridCell& first = at(row, 0);
-    first.text = column0;
-    first.shown = qstring_from_gbk(column0);
-    endInsertRows();
-}
-
-const GridCell* GridModel::cell(int row, int column) const {
-    if (row < 0 || row >= grid_rows() || column < 0 || column >= columns_) {
-        return nullptr;
+    add_blank_rows(1);
+    // Rows that are appended one after another are alike, so the last one's size is a good
+    // guess at the new one's and its cells are written without growing it again and again.
+    if (row > 1) {
+        const Row& previous = rows_[static_cast<std::size_t>(row) - 1];
+        Row& added = rows_.back();
+        added.text.reserve(std::max(previous.text.size(), column0.size()));
+        added.shown.reserve(std::max(previous.shown.size(), column0.size()));
     }
-    return &cells_[static_cast<std::size_t>(row * columns_ + column)];
+    set_text(row, 0, column0);
+    tell_later();
 }
 
-bool GridModel::set_text(int row, int column, const Text& value) {
-    if (cell(row, column) == nullptr) {
+std::optional<GridCell> GridModel::cell(int row, int column) const {
+    if (row < 0 || row >= grid_rows() || column < 0 || column >= columns_) {
+        return std::nullopt;
+    }
+    const Row& cells = rows_[static_cast<std::size_t>(row)];
+    const CellSlot* places = slots_of(row);
+    const std::uint32_t text_start = column == 0 ? 0 : places[column - 1].text_end;
+    const std::uint32_t shown_start = column == 0 ? 0 : places[column - 1].shown_end;
+    return GridCell{
+        std::string_view(cells.text).substr(text_start, places[column].text_end - text_start),
+        QString::fromRawData(reinterpret_cast<const QChar*>(cells.shown.data() + shown_start),
+                             places[column].shown_end - shown_start),
+        places[column].colour, places[column].alignment};
+}
+
+bool GridModel::set_text(int row, int column, std::string_view value) {
+    if (row < 0 || row >= grid_rows() || column < 0 || column >= columns_) {
         return false;
     }
-    GridCell& target = at(row, column);
-    target.text = value;
-    target.shown = qstring_from_gbk(value);
+    const CellSlot* places = slots_of(row);
+    const std::uint32_t text_start = column == 0 ? 0 : places[column - 1].text_end;
+    const std::size_t kept =
+        rows_[static_cast<std::size_t>(row)].text.size() - (places[column].text_end - text_start);
+    if (value.size() >= std::numeric_limits<std::uint32_t>::max() - kept) {
+        return false;
+    }
+    write_text(row, column, value);
     cells_changed(row, row);
     return true;
 }
 
+void GridModel::write_text(int row, int column, std::string_view value) {
+    Row& cells = rows_[static_cast<std::size_t>(row)];
+    CellSlot* places = slots_of(row);
+    const std::uint32_t text_start = column == 0 ? 0 : places[column - 1].text_end;
+    const std::uint32_t shown_start = column == 0 ? 0 : places[column - 1].shown_end;
+    const std::size_t old_text = places[column].text_end - text_start;
+    const std::size_t old_shown = places[column].shown_end - shown_start;
+    // A short text, as nearly every cell's is, is decoded on the stack.
+    std::array<char16_t, 256> short_units;
+    std::u16string long_units;
+    std::u16string_view units;
+    if (value.size() <= short_units.size()) {
+        units = {short_units.data(), gbk_to_utf16(value, short_units.data())};
+    } else {
+        long_units = gbk_to_utf16(value);
+        units = long_units;
+    }
+    if (places[column].text_end == cells.text.size()) {
+        // The cell ends its row, as each cell does while a row is filled from left to right.
+        cells.text.resize(text_start);
+        cells.text.append(value);
+        cells.shown.resize(shown_start);
+        cells.shown.append(units);
+    } else {
+        cells.text.replace(text_start, old_text, value);
+        cells.shown.replace(shown_start, old_shown, units);
+    }
+    // The ends of this cell and of those after it move by the change in length; unsigned
+    // arithmetic wraps back into range when the text got shorter.
+    const auto text_moved = static_cast<std::uint32_t>(value.size() - old_text);
+    const auto shown_moved = static_cast<std::uint32_t>(units.size() - old_shown);
+    for (int later = column; later < columns_; ++later) {
+        places[later].text_end += text_moved;
+        places[later].shown_end += shown_moved;
+    }
+}
+
 void GridModel::clear() {
-    std::fill(cells_.begin(), cells_.end(), blank_cell());
+    std::fill(rows_.begin(), rows_.end(), Row{});
+    for (int row = 0; row < grid_rows(); ++row) {
+        std::fill_n(slots_of(row), columns_, blank_slot());
+    }
     cells_changed(0, grid_rows() - 1);
 }
 
@@ -124,19 +218,20 @@ void GridModel::change_range(CellRange range, Change change) {
         return;
     }
     for (int row = first_row; row <= last_row; ++row) {
+        CellSlot* places = slots_of(row);
         for (int column = first_column; column <= last_column; ++column) {
-            change(at(row, column));
+            change(places[column]);
         }
     }
     cells_changed(first_row, last_row);
 }
 
 void GridModel::set_alignment(CellRange range, CellAlignment alignment) {
-    change_range(range, [alignment](GridCell& cell) { cell.alignment = alignment; });
+    change_range(range, [alignment](CellSlot& place) { place.alignment = alignment; });
 }
 
 void GridModel::set_colour(CellRange range, Colour colour) {
-    change_range(range, [colour](GridCell& cell) { cell.colour = colour; });
+    change_range(range, [colour](CellSlot& place) { place.colour = colour; });
 }
 
 void GridModel::cells_changed(int first_row, int last_row) {
@@ -150,22 +245,34 @@ void GridModel::cells_changed(int first_row, int last_row) {
     }
     // Views repaint from the message loop anyway, so the changes of one handler are told to
     // them once, there, and filling many rows is no storm of signals.
-    const bool posted = changed_first_ <= changed_last_;
-    changed_first_ = posted ? std::min(changed_first_, first) : first;
-    changed_last_ = posted ? std::max(changed_last_, last) : last;
-    if (!posted) {
+    const bool noted = changed_first_ <= changed_last_;
+    changed_first_ = noted ? std::min(changed_first_, first) : first;
+    changed_last_ = noted ? std::max(changed_last_, last) : last;
+    tell_later();
+}
+
+void GridModel::tell_later() {
+    if (!telling_) {
+        telling_ = true;
         QMetaObject::invokeMethod(this, &GridModel::tell_changes, Qt::QueuedConnection);
     }
 }
 
 void GridModel::tell_changes() {
-    // Rows removed since the change was noted are no longer the views' business.
+    telling_ = false;
+    // Rows removed since the change was noted are no longer the views' business, and rows not
+    // yet told need no change of their own.
     const int first = changed_first_;
-    const int last = std::min(changed_last_, rowCount() - 1);
+    const int last = std::min(changed_last_, told_rows_ - 1);
     changed_first_ = 0;
     changed_last_ = -1;
     if (first <= last) {
         emit dataChanged(index(first, 0), index(last, columns_ - 1));
+    }
+    if (grid_rows() - 1 > told_rows_) {
+        beginInsertRows({}, told_rows_, grid_rows() - 2);
+        told_rows_ = grid_rows() - 1;
+        endInsertRows();
     }
 }
 

@@ -1,18 +1,27 @@
 // The grid's cells: a table model whose grid row 0 is the header (served as header data) and
-// whose grid rows 1.. are the model's rows 0.. .
+// whose grid rows 1.. are the model's rows 0.. . The grid's operations see every row at once;
+// the views see appended rows at the next turn of the message loop, all in one insert.
 #pragma once
 
 #include "platform/ui/form.h"
 
 #include <QAbstractTableModel>
 #include <QString>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace platform::ui {
 
+/// A cell as the grid holds it. Its views point into the grid: they hold until the grid next
+/// changes.
 struct GridCell {
-    Text text;
-    QString shown; ///< `text` decoded once, when it is set
+    std::string_view text;
+    QString shown; ///< `text` decoded once, when it was set; raw data in the grid, not a copy
     Colour colour = 0;
     CellAlignment alignment = CellAlignment::left;
 };
@@ -38,36 +47,63 @@ class GridModel : public QAbstractTableModel {
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
     /// The rows, the header row included.
-    int grid_rows() const { return static_cast<int>(cells_.size()) / columns_; }
+    int grid_rows() const { return static_cast<int>(rows_.size()); }
     int grid_columns() const { return columns_; }
     Colour background() const { return background_; }
     /// Keeps at least the header row; new rows are empty.
     void set_grid_rows(int rows);
-    void append_row(const Text& column0);
-    /// nullptr when the cell does not exist.
-    const GridCell* cell(int row, int column) const;
-    bool set_text(int row, int column, const Text& value);
+    void append_row(std::string_view column0);
+    /// None when the cell does not exist.
+    std::optional<GridCell> cell(int row, int column) const;
+    /// False when the cell does not exist, or when its row would hold 4 GiB of text or more.
+    bool set_text(int row, int column, std::string_view value);
     void clear();
     void set_alignment(CellRange range, CellAlignment alignment);
     void set_colour(CellRange range, Colour colour);
 
   private:
-    GridCell blank_cell() const { return {Text{}, QString{}, text_colour_, alignment_}; }
-    GridCell& at(int row, int column) {
-        return cells_[static_cast<std::size_t>(row * columns_ + column)];
-    }
+    // A row keeps its cells' texts one after another in one string, and their decoded characters
+    // likewise, rather than two strings per cell: a row of an answer costs about its own bytes.
+    struct Row {
+        Text text;
+        std::u16string shown;
+    };
+    // A cell's place in its row, as the ends of its text and of its characters, and its settings.
+    struct CellSlot {
+        std::uint32_t text_end = 0;
+        std::uint32_t shown_end = 0;
+        Colour colour = 0;
+        CellAlignment alignment = CellAlignment::left;
+    };
+    /// Slots are kept in blocks of this many whole rows, so that a row's slots lie side by side.
+    static constexpr std::size_t rows_per_block = 256;
+
+    CellSlot blank_slot() const { return {0, 0, text_colour_, alignment_}; }
+    CellSlot* slots_of(int row);
+    const CellSlot* slots_of(int row) const;
+    void add_blank_rows(int count);
+    void keep_rows(int rows);
+    void write_text(int row, int column, std::string_view value);
     QVariant role_of(const GridCell& cell, int role) const;
     /// Applies `change` to the cells of `range` that exist and tells the views.
     template <typename Change>
     void change_range(CellRange range, Change change);
     void cells_changed(int first_row, int last_row);
+    void tell_later();
     void tell_changes();
 
     int columns_;
     Colour text_colour_;
     Colour background_;
     CellAlignment alignment_;
-    std::vector<GridCell> cells_; ///< row by row, the header row first
+    // Neither store moves what it holds as it grows, so a grid of many rows never holds them
+    // twice, as a vector does while it grows.
+    std::deque<Row> rows_; ///< the header row first
+    std::vector<std::unique_ptr<CellSlot[]>> slot_blocks_;
+    /// The model rows that the views know of. Rows appended after them are told at the next turn
+    /// of the message loop, where the views lay out and paint, in one insert.
+    int told_rows_ = 0;
+    bool telling_ = false; ///< whether a call of tell_changes is waiting in the loop
     /// The model rows changed since the views were last told; none while first > last.
     int changed_first_ = 0;
     int changed_last_ = -1;

@@ -14,6 +14,7 @@ class GridOperations : public MainWindowTest {
     void SetUp() override { load(); }
 
     static QVariant shown(int row, int column, int role = Qt::DisplayRole) {
+        let_views_catch_up();
         GridModel& cells = grid_view(viewer::ui::forecast_grid).cells();
         return row == 0 ? cells.headerData(column, Qt::Horizontal, role)
                         : cells.data(cells.index(row - 1, column), role);
@@ -182,6 +183,8 @@ TEST(GridModelContract, HoldsThroughEveryChange) {
     model.set_grid_rows(1);
     model.append_row("d");
     EXPECT_EQ(model.grid_rows(), 2);
+    EXPECT_EQ(model.rowCount(), 0) << "the views learn of the new row at the loop's next turn";
+    QCoreApplication::sendPostedEvents(&model);
     EXPECT_EQ(model.rowCount(), 1);
 }
 

@@ -48,8 +48,15 @@ inline void close_main_window() {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
+/// The views of a grid learn of its new rows at the message loop's next turn, where they lay out
+/// and paint; a test that reads a view lets that turn come first.
+inline void let_views_catch_up() {
+    QCoreApplication::sendPostedEvents();
+}
+
 /// A point inside a data row, in the grid's viewport.
 inline QPoint row_point(platform::ui::GridView& grid, int row) {
+    let_views_catch_up();
     return grid.visualRect(grid.model()->index(row - 1, 0)).center();
 }
 
@@ -77,10 +84,12 @@ inline void double_click(QWidget* target, QPoint at) {
     QTest::mouseRelease(target, Qt::LeftButton, {}, at);
 }
 
+/// Appends rows as a handler does, then lets the loop turn as it does once the handler returns.
 inline void append_rows(platform::ui::ControlRef grid, int count) {
     for (int i = 1; i <= count; ++i) {
         grid_append_row(grid, "row " + std::to_string(i));
     }
+    let_views_catch_up();
 }
 
 class MainWindowTest : public testing::Test {

@@ -57,7 +57,7 @@ std::string body_of(const char* issue_utf8) {
     return "HashCode=" + gbk_from_utf8(issue_utf8);
 }
 
-const GridCell& forecast_cell(int row, int column) {
+GridCell forecast_cell(int row, int column) {
     return *grid_view(viewer::ui::forecast_grid).cells().cell(row, column);
 }
 

@@ -57,6 +57,7 @@ class WindowInUse : public ForecastServiceTest {
 
     void load_row(int row) {
         double_click(schedule().viewport(), row_point(schedule(), row));
+        let_views_catch_up();
         ASSERT_EQ(get_unit_property(forecast_grid, UnitProperty::row_count), forecast_rows + 1);
     }
 };
