@@ -1,7 +1,7 @@
 // The viewer's cutting of whole answers into rows against the plain model: the list lies between
-// its markers, its pieces are those of split_text, one row per piece, and each field is the text
-// that follows the first start marker of its piece up to the next stop marker after it. The
-// outcome of a score is checked against the comparison written out directly.
+// its markers, its pieces are those of split_text, one row per piece up to the row limit, and each
+// field is the text that follows the first start marker of its piece up to the next stop marker
+// after it. The outcome of a score is checked against the comparison written out directly.
 #include "fuzz/fuzz_check.h"
 #include "fuzz/fuzz_input.h"
 #include "fuzz/text_model.h"
@@ -9,6 +9,7 @@
 #include "viewer/answer_cutting.h"
 #include "viewer/outcome_column.h"
 
+#include <algorithm>
 #include <array>
 #include <optional>
 #include <string_view>
@@ -62,7 +63,7 @@ bool follows_its_start_marker(std::string_view piece, std::string_view field,
 void check_issue_rows(std::string_view answer) {
     const TextArray pieces = split_text(model_between(answer, issue_list_markers), "},");
     const std::vector<IssueRow> rows = cut_issue_rows(answer);
-    FUZZ_CHECK(rows.size() == pieces.size());
+    FUZZ_CHECK(rows.size() == std::min(pieces.size(), max_answer_rows));
     for (std::size_t i = 0; i < rows.size(); ++i) {
         FUZZ_CHECK(follows_its_start_marker(pieces[i], rows[i].issue, issue_markers.start));
         FUZZ_CHECK(follows_its_start_marker(pieces[i], rows[i].dates, dates_markers.start));
@@ -97,7 +98,7 @@ void check_outcome_column(std::string_view score) {
 void check_forecast_rows(std::string_view answer) {
     const TextArray pieces = split_text(model_between(answer, forecast_list_markers), "},");
     const std::vector<ForecastRow> rows = cut_forecast_rows(answer);
-    FUZZ_CHECK(rows.size() == pieces.size());
+    FUZZ_CHECK(rows.size() == std::min(pieces.size(), max_answer_rows));
     for (std::size_t i = 0; i < rows.size(); ++i) {
         for (int column = 0; column < forecast_column_count; ++column) {
             const Markers markers = forecast_markers[column];

@@ -48,16 +48,16 @@ std::string_view between(std::string_view source, FieldMarkers markers) {
                          static_cast<std::size_t>(right_at - after_left));
 }
 
-// split_text as views into `list`, not copies: an empty piece between two separators counts, the
-// piece after the last one only when it is not empty. Gathered first, so that the rows are
-// allocated once. A "}" is rare in an answer, so that memchr finds the separators faster than
-// find_text's filter on both of their bytes.
+// The first `max_answer_rows` pieces of split_text, as views into `list`, not copies: an empty
+// piece between two separators counts, the piece after the last one only when it is not empty.
+// Gathered first, so that the rows are allocated once. A "}" is rare in an answer, so that memchr
+// finds the separators faster than find_text's filter on both of their bytes.
 std::vector<std::string_view> pieces_of(std::string_view list) {
     std::vector<std::string_view> pieces;
     const char* bytes = list.data();
     std::size_t piece_start = 0;
     std::size_t from = 0;
-    while (from + 1 < list.size()) {
+    while (from + 1 < list.size() && pieces.size() < max_answer_rows) {
         const void* found = std::memchr(bytes + from, piece_separator[0], list.size() - 1 - from);
         if (found == nullptr) {
             break;
@@ -74,7 +74,7 @@ std::vector<std::string_view> pieces_of(std::string_view list) {
             from = piece_start;
         }
     }
-    if (piece_start < list.size()) {
+    if (piece_start < list.size() && pieces.size() < max_answer_rows) {
         pieces.push_back(list.substr(piece_start));
     }
     return pieces;
@@ -96,7 +96,7 @@ std::array<std::string_view, Count> fields_of(std::string_view piece,
 // A row's fields, turned into the row where the vector makes its element, so that each field is
 // built in its place: neither an empty row filled in nor a row moved in.
 struct RowInPlace {
-    std::array<std::string_view, forecast_column_count> fields;
+    ForecastFields fields;
 
     template <std::size_t... Column>
     ForecastRow row(std::index_sequence<Column...>) const {
@@ -107,24 +107,39 @@ struct RowInPlace {
 
 } // namespace
 
+std::vector<std::string_view> issue_pieces(std::string_view answer) {
+    return pieces_of(between(answer, {"[", "]"}));
+}
+
+IssueFields issue_fields(std::string_view piece) {
+    return fields_of(piece, issue_markers);
+}
+
+std::vector<std::string_view> forecast_pieces(std::string_view answer) {
+    return pieces_of(between(answer, {"MatchForecastList\":[", "]"}));
+}
+
+ForecastFields forecast_fields(std::string_view piece) {
+    return fields_of(piece, forecast_markers);
+}
+
 std::vector<IssueRow> cut_issue_rows(std::string_view answer) {
-    const std::vector<std::string_view> pieces = pieces_of(between(answer, {"[", "]"}));
+    const std::vector<std::string_view> pieces = issue_pieces(answer);
     std::vector<IssueRow> rows;
     rows.reserve(pieces.size());
     for (const std::string_view piece : pieces) {
-        const auto [issue, dates] = fields_of(piece, issue_markers);
+        const auto [issue, dates] = issue_fields(piece);
         rows.push_back({Text(issue), Text(dates)});
     }
     return rows;
 }
 
 std::vector<ForecastRow> cut_forecast_rows(std::string_view answer) {
-    const std::vector<std::string_view> pieces =
-        pieces_of(between(answer, {"MatchForecastList\":[", "]"}));
+    const std::vector<std::string_view> pieces = forecast_pieces(answer);
     std::vector<ForecastRow> rows;
     rows.reserve(pieces.size());
     for (const std::string_view piece : pieces) {
-        rows.emplace_back(RowInPlace{fields_of(piece, forecast_markers)});
+        rows.emplace_back(RowInPlace{forecast_fields(piece)});
     }
     return rows;
 }

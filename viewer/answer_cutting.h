@@ -4,6 +4,7 @@
 #include "platform/types.h"
 
 #include <array>
+#include <cstddef>
 #include <string_view>
 #include <vector>
 
@@ -30,12 +31,31 @@ constexpr int loss_column = 8;
 /// win, draw and loss probability, in column order, as cut from the answer.
 using ForecastRow = std::array<Text, forecast_column_count>;
 
-/// The list between the first "[" and the next "]", one row per "},"-separated piece, each
-/// field between its key's marker and the next "\",\"". Missing markers give empty fields.
-std::vector<IssueRow> cut_issue_rows(std::string_view answer);
+/// The most rows that one answer gives; the cutting stops there. Real answers hold some tens of
+/// issues and some hundreds of matches, a thousand times fewer, but a "}," of two bytes makes a
+/// row: without a limit, 20 MB of empty objects would make 10 million rows.
+constexpr std::size_t max_answer_rows = 200'000;
 
-/// The list between "MatchForecastList\":[" and the next "]", one row per "},"-separated
-/// piece; text fields end at the next "\",\"", probabilities at the next ",".
+/// The fields of one row, as views into the piece they were cut from.
+using IssueFields = std::array<std::string_view, 2>;
+using ForecastFields = std::array<std::string_view, forecast_column_count>;
+
+/// The pieces of the list between the first "[" and the next "]", split at each "},", the
+/// first `max_answer_rows` of them, as views into `answer`.
+std::vector<std::string_view> issue_pieces(std::string_view answer);
+/// The issue and its dates: each between its key's marker and the next "\",\"", empty when
+/// either marker is missing.
+IssueFields issue_fields(std::string_view piece);
+
+/// The pieces of the list between "MatchForecastList\":[" and the next "]", as `issue_pieces`.
+std::vector<std::string_view> forecast_pieces(std::string_view answer);
+/// The nine fields of a match: text fields end at the next "\",\"", probabilities at the next
+/// ",".
+ForecastFields forecast_fields(std::string_view piece);
+
+/// One row per piece of `issue_pieces`, its fields those of `issue_fields`.
+std::vector<IssueRow> cut_issue_rows(std::string_view answer);
+/// One row per piece of `forecast_pieces`, its fields those of `forecast_fields`.
 std::vector<ForecastRow> cut_forecast_rows(std::string_view answer);
 
 } // namespace viewer

@@ -8,9 +8,10 @@
 #include "viewer/ui/handlers.h"
 #include "viewer/ui/main_window.h"
 
+#include <string_view>
+
 namespace viewer::ui {
 
-using platform::ByteSet;
 using platform::Text;
 
 void on_window_created() {
@@ -19,19 +20,20 @@ void on_window_created() {
 
 void load_issue_list() {
     Text response_headers;
-    const ByteSet answer = http::http_request({
+    // The answer goes as soon as it is converted; each row goes into the grid as it is cut.
+    const Text text = http::utf8_to_gbk(http::http_request({
         .url = viewer::issue_list_url(),
         .method = http::method_get,
         .response_headers = &response_headers,
-    });
-    const Text text = http::utf8_to_gbk(answer);
-    for (const viewer::IssueRow& row : viewer::cut_issue_rows(text)) {
-        platform::ui::grid_append_row(schedule_grid, row.issue);
+    }));
+    for (const std::string_view piece : viewer::issue_pieces(text)) {
+        const auto [issue, dates] = viewer::issue_fields(piece);
+        platform::ui::grid_append_row(schedule_grid, issue);
         const int appended =
             platform::ui::get_unit_property(schedule_grid, platform::ui::UnitProperty::row_count) -
             1;
         platform::ui::grid_set_cell(schedule_grid, appended, 1, platform::ui::cell_kind_text,
-                                    row.dates);
+                                    dates);
     }
 }
 

@@ -15,6 +15,7 @@
 
 #include <array>
 #include <optional>
+#include <string_view>
 
 namespace viewer::ui {
 
@@ -47,7 +48,7 @@ void colour_cell(int row, int column) {
     platform::ui::grid_set_text_color(forecast_grid, row, column, row, column, red);
 }
 
-void append_forecast_row(const viewer::ForecastRow& row) {
+void append_forecast_row(const viewer::ForecastFields& row) {
     platform::ui::grid_append_row(forecast_grid, row[0]);
     for (int column = 1; column < viewer::forecast_column_count; ++column) {
         platform::ui::grid_set_cell(forecast_grid, last_forecast_row(), column,
@@ -95,7 +96,9 @@ void load_match_forecast(int row) {
     ByteSet body = platform::to_bytes("HashCode=" + key);
     Text received_cookies;
     Text response_headers;
-    const ByteSet answer = http::http_request({
+    // Converted as it arrived: a compressed answer holds no list and so gives no rows. The answer
+    // goes as soon as it is converted, so that it and the rows are never held at once.
+    const Text text = http::utf8_to_gbk(http::http_request({
         .url = viewer::match_forecast_url(),
         .method = http::method_post,
         .received_cookies = &received_cookies,
@@ -103,11 +106,10 @@ void load_match_forecast(int row) {
         .response_headers = &response_headers,
         .no_redirect = true,
         .body_bytes = &body,
-    });
-    // Converted as it arrived: a compressed answer holds no list and so gives no rows.
-    const Text text = http::utf8_to_gbk(answer);
-    for (const viewer::ForecastRow& forecast : viewer::cut_forecast_rows(text)) {
-        append_forecast_row(forecast);
+    }));
+    // Each row goes into the grid as it is cut, its fields views into the text.
+    for (const std::string_view piece : viewer::forecast_pieces(text)) {
+        append_forecast_row(viewer::forecast_fields(piece));
     }
 }
 
