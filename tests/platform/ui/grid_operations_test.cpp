@@ -2,6 +2,8 @@
 #include "tests/viewer/ui/main_window_fixture.h"
 
 #include <QAbstractItemModelTester>
+#include <QSignalSpy>
+#include <array>
 
 using namespace platform;
 using namespace platform::ui;
@@ -56,6 +58,40 @@ TEST_F(GridOperations, SetCellKeepsTheBytesAndShowsTheirCharacters) {
         ASSERT_TRUE(grid_set_cell(forecast_grid, c.row, 6, cell_kind_text, c.value));
         EXPECT_EQ(grid_get_cell(forecast_grid, c.row, 6), c.value);
         EXPECT_EQ(shown(c.row, 6).toString(), c.shown);
+    }
+}
+
+// A row's cells share their row's storage: writing one, in any order and to any length, leaves
+// every other cell of the row as it was.
+TEST_F(GridOperations, EachCellKeepsItsTextWhateverIsWrittenBesideIt) {
+    struct Step {
+        const char* name;
+        int column;
+        Text value;
+    };
+    const Step steps[] = {
+        {"the last column first", 8, "24.4"},
+        {"the first column", 0, gbk_from_utf8("英超")},
+        {"a middle column", 4, gbk_from_utf8("莱斯特城")},
+        {"a middle column longer", 4, gbk_from_utf8("莱斯特城足球俱乐部")},
+        {"a column before it", 3, "2:1"},
+        {"the middle column emptied", 4, ""},
+        {"the first column shorter", 0, "x"},
+        {"the last column longer", 8, "24.4444444"},
+        {"every byte of a long text", 5, Text(1'000, '\xA1') + "\xEF"},
+    };
+    grid_append_row(forecast_grid, "");
+    std::array<Text, 9> expected{};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        ASSERT_TRUE(grid_set_cell(forecast_grid, 1, step.column, cell_kind_text, step.value));
+        expected[step.column] = step.value;
+        for (int column = 0; column < 9; ++column) {
+            EXPECT_EQ(grid_get_cell(forecast_grid, 1, column), expected[column]) << column;
+            EXPECT_EQ(shown(1, column).toString(),
+                      QString::fromStdU16String(gbk_to_utf16(expected[column])))
+                << column;
+        }
     }
 }
 
@@ -186,6 +222,24 @@ TEST(GridModelContract, HoldsThroughEveryChange) {
     EXPECT_EQ(model.rowCount(), 0) << "the views learn of the new row at the loop's next turn";
     QCoreApplication::sendPostedEvents(&model);
     EXPECT_EQ(model.rowCount(), 1);
+}
+
+TEST(GridModelContract, AppendedRowsReachTheViewsInOneInsertAtTheLoopsNextTurn) {
+    GridSettings settings;
+    settings.columns = 2;
+    GridModel model(settings, nullptr);
+    QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+    for (const char* issue : {"21021", "21022", "21023"}) {
+        model.append_row(issue);
+    }
+    EXPECT_EQ(model.grid_rows(), 4);
+    EXPECT_EQ(model.cell(3, 0)->text, "21023");
+    EXPECT_EQ(inserted.count(), 0);
+    QCoreApplication::sendPostedEvents(&model);
+    ASSERT_EQ(inserted.count(), 1);
+    EXPECT_EQ(inserted[0][1].toInt(), 0);
+    EXPECT_EQ(inserted[0][2].toInt(), 2);
+    EXPECT_EQ(model.rowCount(), 3);
 }
 
 TEST(GridModelContract, RangesGivenCornerFirstOrLastAreTheSame) {

@@ -1,6 +1,6 @@
 // The whole window against a forecast service that answers with too much, with broken text,
 // with compressed bytes or not at all: the grids keep their header rows, hold exactly the rows
-// that the answers allow, and the schedule grid takes input again.
+// that the answers allow, at most an answer's row limit, and the schedule grid takes input again.
 #include "platform/codepage.h"
 #include "platform/curl_request_layer.h"
 #include "platform/inet.h"
@@ -14,6 +14,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 using namespace platform;
@@ -158,6 +159,42 @@ Scenario huge_forecast() {
             .forecast = json_reply(answer),
             .schedule_rows = issue_rows(one_issue),
             .forecast_rows = forecast_rows(matches)};
+}
+
+// A list of `pieces` empty objects: two bytes of "}," make a row, 20 MB ten million of them.
+std::string empty_objects(std::string_view list_start, int pieces) {
+    std::string answer(list_start);
+    answer.reserve(answer.size() + 3 * static_cast<std::size_t>(pieces) + 4);
+    for (int i = 1; i < pieces; ++i) {
+        answer += "{},";
+    }
+    return answer + "{}]}}";
+}
+
+Scenario issue_list_of_empty_objects() {
+    const std::string answer = empty_objects(R"({"Code":0,"Data":[)", 7'000'000);
+    EXPECT_GE(answer.size(), 20'000'000u);
+    return {.issue_list = json_reply(answer),
+            .schedule_rows = std::vector<IssueRow>(max_answer_rows)};
+}
+
+Scenario forecast_of_empty_objects() {
+    const std::string answer =
+        empty_objects(R"({"Code":0,"Data":{"MatchForecastList":[)", 7'000'000);
+    return {.issue_list = json_reply(issue_list_answer(one_issue)),
+            .forecast = json_reply(answer),
+            .schedule_rows = issue_rows(one_issue),
+            .forecast_rows = std::vector<ForecastRow>(max_answer_rows)};
+}
+
+Scenario more_issues_than_one_answer_gives() {
+    std::vector<Issue> issues;
+    for (int i = 0; i < static_cast<int>(max_answer_rows) + 50'000; ++i) {
+        issues.push_back({std::to_string(i), "d" + std::to_string(i)});
+    }
+    std::vector<IssueRow> shown = issue_rows(issues);
+    shown.resize(max_answer_rows);
+    return {.issue_list = json_reply(issue_list_answer(issues)), .schedule_rows = shown};
 }
 
 // Each maximal invalid stretch becomes one substitute, "?" in GBK; the bytes around it, markers
@@ -330,6 +367,17 @@ TEST_F(HostileService, LongAnswersFillTheGridsToTheLastRow) {
     static const Case cases[] = {
         {"a list of 100,000 issues", many_issues},
         {"a forecast answer of 50 MB", huge_forecast},
+    };
+    for (const Case& c : cases) {
+        run(c);
+    }
+}
+
+TEST_F(HostileService, AnAnswerGivesAtMostItsRowLimitAndShowsTheRowsBeforeIt) {
+    static const Case cases[] = {
+        {"an issue list of 20 MB of empty objects", issue_list_of_empty_objects},
+        {"a forecast answer of 20 MB of empty objects", forecast_of_empty_objects},
+        {"an issue list of more issues than the limit", more_issues_than_one_answer_gives},
     };
     for (const Case& c : cases) {
         run(c);
