@@ -503,6 +503,19 @@ double to_number(std::string_view text) {
             number += exponent;
         }
     }
+    // A whole number of up to 15 digits is exact in a double, so it is read directly: the value
+    // that strtod gives, at a fraction of its cost (a score's goals are such numbers).
+    constexpr std::size_t exact_digits = 15;
+    const bool negative = number.front() == '-';
+    if (number.find_first_of(".e") == std::string::npos &&
+        number.size() - (negative ? 1 : 0) <= exact_digits) {
+        long long whole = 0;
+        for (const char digit : std::string_view(number).substr(negative ? 1 : 0)) {
+            whole = whole * 10 + (digit - '0');
+        }
+        const auto value = static_cast<double>(whole);
+        return negative ? -value : value;
+    }
     // Read in the C locale: Qt sets the user's locale, whose decimal separator may differ.
     static const locale_t c_locale = newlocale(LC_ALL_MASK, "C", nullptr);
     return strtod_l(number.c_str(), nullptr, c_locale);

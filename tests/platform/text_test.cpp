@@ -409,6 +409,10 @@ TEST(ToNumber, ReadsTheLeadingDecimalNumber) {
         {"plus sign", "+2", 2},
         {"full-width number", hex_text("A3 AD A3 B1 A3 AE A3 B5"), -1.5},
         {"full-width space skipped", hex_text("A1 A1 32"), 2},
+        {"whole number", "10:2", 10},
+        {"negative whole number", "-0042", -42},
+        {"fifteen digits", "999999999999999", 999999999999999.0},
+        {"more digits than a double holds", "12345678901234567891", 12345678901234567891.0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
