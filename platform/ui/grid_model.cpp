@@ -5,12 +5,21 @@
 
 #include <QBrush>
 #include <algorithm>
-#include <array>
 #include <limits>
 
 namespace platform::ui {
 
 namespace {
+
+// A cell's text as UTF-16 into `out`, which has room for a unit per byte; the number of units.
+// Most cells are short ASCII texts (times, scores, probabilities), which are simply widened.
+std::size_t decode_into(std::string_view gbk, char16_t* out) {
+    if (std::all_of(gbk.begin(), gbk.end(), [](char c) { return (c & 0x80) == 0; })) {
+        std::copy(gbk.begin(), gbk.end(), out);
+        return gbk.size();
+    }
+    return platform::gbk_to_utf16(gbk, out);
+}
 
 Qt::Alignment qt_alignment(CellAlignment alignment) {
     return (alignment == CellAlignment::centre ? Qt::AlignHCenter : Qt::AlignLeft) |
@@ -170,30 +179,26 @@ void GridModel::write_text(int row, int column, std::string_view value) {
     const std::uint32_t shown_start = column == 0 ? 0 : places[column - 1].shown_end;
     const std::size_t old_text = places[column].text_end - text_start;
     const std::size_t old_shown = places[column].shown_end - shown_start;
-    // A short text, as nearly every cell's is, is decoded on the stack.
-    std::array<char16_t, 256> short_units;
-    std::u16string long_units;
-    std::u16string_view units;
-    if (value.size() <= short_units.size()) {
-        units = {short_units.data(), gbk_to_utf16(value, short_units.data())};
-    } else {
-        long_units = gbk_to_utf16(value);
-        units = long_units;
-    }
+    std::size_t units = 0;
     if (places[column].text_end == cells.text.size()) {
-        // The cell ends its row, as each cell does while a row is filled from left to right.
+        // The cell ends its row, as each cell does while a row is filled from left to right: its
+        // characters are decoded straight into their place, which GBK never needs more units
+        // for than it has bytes.
         cells.text.resize(text_start);
         cells.text.append(value);
-        cells.shown.resize(shown_start);
-        cells.shown.append(units);
+        cells.shown.resize(shown_start + value.size());
+        units = decode_into(value, cells.shown.data() + shown_start);
+        cells.shown.resize(shown_start + units);
     } else {
+        const std::u16string decoded = platform::gbk_to_utf16(value);
+        units = decoded.size();
         cells.text.replace(text_start, old_text, value);
-        cells.shown.replace(shown_start, old_shown, units);
+        cells.shown.replace(shown_start, old_shown, decoded);
     }
     // The ends of this cell and of those after it move by the change in length; unsigned
     // arithmetic wraps back into range when the text got shorter.
     const auto text_moved = static_cast<std::uint32_t>(value.size() - old_text);
-    const auto shown_moved = static_cast<std::uint32_t>(units.size() - old_shown);
+    const auto shown_moved = static_cast<std::uint32_t>(units - old_shown);
     for (int later = column; later < columns_; ++later) {
         places[later].text_end += text_moved;
         places[later].shown_end += shown_moved;
