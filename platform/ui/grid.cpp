@@ -8,7 +8,7 @@ namespace platform::ui {
 namespace {
 
 GridView& grid_of(ControlRef grid) {
-    auto* view = qobject_cast<GridView*>(unit_widget(grid));
+    GridView* view = unit_grid(grid);
     if (view == nullptr) {
         platform::runtime_error("the control is not a grid");
     }

@@ -23,6 +23,7 @@ namespace {
 struct Control {
     int unit_id;
     QWidget* widget; // a child of the window
+    GridView* grid;  // the same widget when the control is a grid, else nullptr
 };
 
 /// A loaded window. Keys are handled here before the focused control sees them.
@@ -48,18 +49,18 @@ class FormWindow : public QWidget {
     }
 
     void add_control(int unit_id, QWidget* widget) {
-        controls_.push_back({unit_id, widget});
+        controls_.push_back({unit_id, widget, qobject_cast<GridView*>(widget)});
         widget->installEventFilter(this);
         if (auto* button = qobject_cast<QPushButton*>(widget); button && button->isDefault()) {
             default_button_ = button;
         }
     }
 
-    QWidget* control(int unit_id) const {
+    const Control* control(int unit_id) const {
         const auto found =
             std::find_if(controls_.begin(), controls_.end(),
                          [unit_id](const Control& c) { return c.unit_id == unit_id; });
-        return found != controls_.end() ? found->widget : nullptr;
+        return found != controls_.end() ? &*found : nullptr;
     }
 
     /// Enables or disables a control. Qt hands the keyboard focus of a control that it disables
@@ -194,12 +195,22 @@ QWidget& existing_unit(ControlRef control) {
     return *widget;
 }
 
-GridView& grid_holding(QWidget& widget) {
-    auto* view = qobject_cast<GridView*>(&widget);
-    if (view == nullptr) {
+const Control* loaded_control(ControlRef control) {
+    FormWindow* window = loaded_window(control.window_id);
+    return window != nullptr ? window->control(control.unit_id) : nullptr;
+}
+
+// The grid whose row count is asked for: found once, as the viewer asks for it before each write
+// while it fills a grid.
+GridView& grid_holding(ControlRef ref) {
+    const Control* control = loaded_control(ref);
+    if (control == nullptr) {
+        platform::runtime_error("no such control");
+    }
+    if (control->grid == nullptr) {
         platform::runtime_error("the control has no row count");
     }
-    return *view;
+    return *control->grid;
 }
 
 bool handler_fits(const WindowDescription& form, const EventBinding& binding) {
@@ -285,7 +296,8 @@ QWidget* create_control(FormWindow& window, const ControlDescription& control) {
 }
 
 void bind_event(FormWindow& window, const EventBinding& binding) {
-    QWidget* widget = window.control(binding.unit_id);
+    const Control* control = window.control(binding.unit_id);
+    QWidget* widget = control != nullptr ? control->widget : nullptr; // none for the window itself
     switch (binding.event) {
     case EventKind::created:
         break;
@@ -411,24 +423,24 @@ int run_message_loop() {
 }
 
 int get_unit_property(ControlRef control, UnitProperty property) {
-    QWidget& widget = existing_unit(control);
     switch (property) {
-    case UnitProperty::disabled:
+    case UnitProperty::disabled: {
+        QWidget& widget = existing_unit(control);
         return widget.isEnabledTo(widget.parentWidget()) ? 0 : 1;
+    }
     case UnitProperty::row_count:
-        return grid_holding(widget).cells().grid_rows();
+        return grid_holding(control).cells().grid_rows();
     }
     platform::runtime_error("unknown property");
 }
 
 void set_unit_property(ControlRef control, UnitProperty property, int value) {
-    QWidget& widget = existing_unit(control);
     switch (property) {
     case UnitProperty::disabled:
-        loaded_window(control.window_id)->set_control_enabled(widget, value == 0);
+        loaded_window(control.window_id)->set_control_enabled(existing_unit(control), value == 0);
         return;
     case UnitProperty::row_count:
-        grid_holding(widget).cells().set_grid_rows(value);
+        grid_holding(control).cells().set_grid_rows(value);
         return;
     }
     platform::runtime_error("unknown property");
@@ -443,8 +455,13 @@ QWidget* window_widget(int window_id) {
 }
 
 QWidget* unit_widget(ControlRef control) {
-    FormWindow* window = loaded_window(control.window_id);
-    return window != nullptr ? window->control(control.unit_id) : nullptr;
+    const Control* found = loaded_control(control);
+    return found != nullptr ? found->widget : nullptr;
+}
+
+GridView* unit_grid(ControlRef control) {
+    const Control* found = loaded_control(control);
+    return found != nullptr ? found->grid : nullptr;
 }
 
 } // namespace platform::ui

@@ -9,6 +9,8 @@ class QWidget;
 
 namespace platform::ui {
 
+class GridView;
+
 /// A control of a loaded window.
 struct ControlRef {
     int window_id = 0;
@@ -53,5 +55,7 @@ void install_runtime_error_box();
 QWidget* window_widget(int window_id);
 /// The widget of a control, nullptr when there is none.
 QWidget* unit_widget(ControlRef control);
+/// The view of a grid control, nullptr when there is none or the control is no grid.
+GridView* unit_grid(ControlRef control);
 
 } // namespace platform::ui
