@@ -160,21 +160,19 @@ bool GridModel::set_text(int row, int column, std::string_view value) {
     if (row < 0 || row >= grid_rows() || column < 0 || column >= columns_) {
         return false;
     }
-    const CellSlot* places = slots_of(row);
+    Row& cells = rows_[static_cast<std::size_t>(row)];
+    CellSlot* places = slots_of(row);
     const std::uint32_t text_start = column == 0 ? 0 : places[column - 1].text_end;
-    const std::size_t kept =
-        rows_[static_cast<std::size_t>(row)].text.size() - (places[column].text_end - text_start);
+    const std::size_t kept = cells.text.size() - (places[column].text_end - text_start);
     if (value.size() >= std::numeric_limits<std::uint32_t>::max() - kept) {
         return false;
     }
-    write_text(row, column, value);
+    write_text(cells, places, column, value);
     cells_changed(row, row);
     return true;
 }
 
-void GridModel::write_text(int row, int column, std::string_view value) {
-    Row& cells = rows_[static_cast<std::size_t>(row)];
-    CellSlot* places = slots_of(row);
+void GridModel::write_text(Row& cells, CellSlot* places, int column, std::string_view value) {
     const std::uint32_t text_start = column == 0 ? 0 : places[column - 1].text_end;
     const std::uint32_t shown_start = column == 0 ? 0 : places[column - 1].shown_end;
     const std::size_t old_text = places[column].text_end - text_start;
@@ -243,8 +241,9 @@ void GridModel::cells_changed(int first_row, int last_row) {
     if (first_row == 0) {
         emit headerDataChanged(Qt::Horizontal, 0, columns_ - 1);
     }
+    // Rows that the views do not know of yet need no notice: they come with their insert.
     const int first = std::max(first_row, 1) - 1;
-    const int last = last_row - 1;
+    const int last = std::min(last_row - 1, told_rows_ - 1);
     if (first > last) {
         return;
     }

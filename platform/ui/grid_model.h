@@ -83,7 +83,8 @@ class GridModel : public QAbstractTableModel {
     const CellSlot* slots_of(int row) const;
     void add_blank_rows(int count);
     void keep_rows(int rows);
-    void write_text(int row, int column, std::string_view value);
+    /// Writes the text of cell `column` of the row that `cells` and `places` hold.
+    void write_text(Row& cells, CellSlot* places, int column, std::string_view value);
     QVariant role_of(const GridCell& cell, int role) const;
     /// Applies `change` to the cells of `range` that exist and tells the views.
     template <typename Change>

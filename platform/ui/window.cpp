@@ -13,8 +13,9 @@
 #include <QPushButton>
 #include <QScreen>
 #include <algorithm>
-#include <map>
 #include <set>
+#include <utility>
+#include <vector>
 
 namespace platform::ui {
 
@@ -176,15 +177,21 @@ class FormWindow : public QWidget {
     } focus_while_disabled_;
 };
 
-/// The loaded windows by id; a window leaves when it is destroyed.
-std::map<int, FormWindow*>& loaded_windows() {
-    static std::map<int, FormWindow*> windows;
+/// The loaded windows with their ids; a window leaves when it is destroyed. Few windows are loaded
+/// at once, and a short list is searched faster than a map: the viewer looks its window up before
+/// each grid operation.
+std::vector<std::pair<int, FormWindow*>>& loaded_windows() {
+    static std::vector<std::pair<int, FormWindow*>> windows;
     return windows;
 }
 
 FormWindow* loaded_window(int window_id) {
-    const auto found = loaded_windows().find(window_id);
-    return found != loaded_windows().end() ? found->second : nullptr;
+    for (const auto& [id, window] : loaded_windows()) {
+        if (id == window_id) {
+            return window;
+        }
+    }
+    return nullptr;
 }
 
 QWidget& existing_unit(ControlRef control) {
@@ -352,9 +359,10 @@ void load_window(const WindowDescription& form) {
     }
     // Owned by Qt: the window deletes itself when it is closed.
     auto* window = new FormWindow(form);
-    loaded_windows()[form.window_id] = window;
-    QObject::connect(window, &QObject::destroyed,
-                     [id = form.window_id] { loaded_windows().erase(id); });
+    loaded_windows().emplace_back(form.window_id, window);
+    QObject::connect(window, &QObject::destroyed, [id = form.window_id] {
+        std::erase_if(loaded_windows(), [id](const auto& loaded) { return loaded.first == id; });
+    });
     window->setObjectName(QString::fromUtf8(form.name));
     window->setWindowFlags(window_flags(form));
     window->setWindowTitle(qstring_from_gbk(form.caption));
