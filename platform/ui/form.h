@@ -108,7 +108,7 @@ struct WindowDescription {
     std::uint32_t extended_style = 0;
     bool taskbar_button = true;
     bool always_on_top = false;
-    const char* icon = nullptr; ///< a Qt resource path
+    const char* icon = nullptr; ///< a Qt resource path of a PNG image
     Colour background = colour_button_face;
     FontChoice font = FontChoice::default_gui;
     bool esc_closes = true;

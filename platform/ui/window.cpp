@@ -7,8 +7,10 @@
 #include <QApplication>
 #include <QEventLoop>
 #include <QIcon>
+#include <QImageReader>
 #include <QKeyEvent>
 #include <QMessageBox>
+#include <QPixmap>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
@@ -367,7 +369,9 @@ void load_window(const WindowDescription& form) {
     window->setWindowFlags(window_flags(form));
     window->setWindowTitle(qstring_from_gbk(form.caption));
     if (form.icon != nullptr) {
-        window->setWindowIcon(QIcon(QString::fromUtf8(form.icon)));
+        QImageReader reader(QString::fromUtf8(form.icon), "png");
+        reader.setAutoDetectImageFormat(false);
+        window->setWindowIcon(QIcon(QPixmap::fromImage(reader.read())));
     }
     window->setFont(qfont_for(form.font));
     QPalette palette = window->palette();
