@@ -5,20 +5,40 @@
 
 #include <QBrush>
 #include <algorithm>
+#include <array>
 #include <limits>
 
 namespace platform::ui {
 
 namespace {
 
-// A cell's text as UTF-16 into `out`, which has room for a unit per byte; the number of units.
-// Most cells are short ASCII texts (times, scores, probabilities), which are simply widened.
-std::size_t decode_into(std::string_view gbk, char16_t* out) {
+// Appends a cell's characters to `shown`; the number appended. Most cells are short ASCII texts
+// (times, scores, probabilities), which are simply widened; other short ones are decoded on the
+// stack.
+std::size_t append_decoded(std::string_view gbk, std::vector<char16_t>& shown) {
     if (std::all_of(gbk.begin(), gbk.end(), [](char c) { return (c & 0x80) == 0; })) {
-        std::copy(gbk.begin(), gbk.end(), out);
+        shown.insert(shown.end(), gbk.begin(), gbk.end());
         return gbk.size();
     }
-    return platform::gbk_to_utf16(gbk, out);
+    constexpr std::size_t short_text = 256;
+    if (gbk.size() <= short_text) {
+        std::array<char16_t, short_text> units;
+        const std::size_t count = platform::gbk_to_utf16(gbk, units.data());
+        shown.insert(shown.end(), units.data(), units.data() + count);
+        return count;
+    }
+    const std::u16string units = platform::gbk_to_utf16(gbk);
+    shown.insert(shown.end(), units.begin(), units.end());
+    return units.size();
+}
+
+// Replaces `length` elements of `held` from `start` by those of `by`.
+template <typename Unit>
+void replace_span(std::vector<Unit>& held, std::size_t start, std::size_t length,
+                  std::basic_string_view<Unit> by) {
+    const auto at = held.begin() + static_cast<std::ptrdiff_t>(start);
+    held.erase(at, at + static_cast<std::ptrdiff_t>(length));
+    held.insert(held.begin() + static_cast<std::ptrdiff_t>(start), by.begin(), by.end());
 }
 
 Qt::Alignment qt_alignment(CellAlignment alignment) {
@@ -84,31 +104,36 @@ Qt::ItemFlags GridModel::flags(const QModelIndex& index) const {
 
 GridModel::CellSlot* GridModel::slots_of(int row) {
     const auto at = static_cast<std::size_t>(row);
-    return slot_blocks_[at / rows_per_block].get() +
+    return blocks_[at / rows_per_block]->places.get() +
            at % rows_per_block * static_cast<std::size_t>(columns_);
 }
 
 const GridModel::CellSlot* GridModel::slots_of(int row) const {
     const auto at = static_cast<std::size_t>(row);
-    return slot_blocks_[at / rows_per_block].get() +
+    return blocks_[at / rows_per_block]->places.get() +
            at % rows_per_block * static_cast<std::size_t>(columns_);
 }
 
 void GridModel::add_blank_rows(int count) {
     const auto columns = static_cast<std::size_t>(columns_);
     for (int added = 0; added < count; ++added) {
-        const int row = grid_rows();
-        if (static_cast<std::size_t>(row) == slot_blocks_.size() * rows_per_block) {
-            slot_blocks_.push_back(std::make_unique<CellSlot[]>(rows_per_block * columns));
+        const int row = rows_++;
+        if (static_cast<std::size_t>(row) == blocks_.size() * rows_per_block) {
+            auto block = std::make_unique<RowBlock>();
+            block->places = std::make_unique<CellSlot[]>(rows_per_block * columns);
+            blocks_.push_back(std::move(block));
         }
-        rows_.emplace_back();
         std::fill_n(slots_of(row), columns, blank_slot());
     }
 }
 
 void GridModel::keep_rows(int rows) {
-    rows_.resize(static_cast<std::size_t>(rows));
-    slot_blocks_.resize((static_cast<std::size_t>(rows) + rows_per_block - 1) / rows_per_block);
+    // The rows that go free their texts now; their slots are made blank when they come back.
+    for (int row = rows; row < rows_; ++row) {
+        row_at(row) = Row{};
+    }
+    rows_ = rows;
+    blocks_.resize((static_cast<std::size_t>(rows) + rows_per_block - 1) / rows_per_block);
 }
 
 void GridModel::set_grid_rows(int rows) {
@@ -132,8 +157,8 @@ void GridModel::append_row(std::string_view column0) {
     // Rows that are appended one after another are alike, so the last one's size is a good
     // guess at the new one's and its cells are written without growing it again and again.
     if (row > 1) {
-        const Row& previous = rows_[static_cast<std::size_t>(row) - 1];
-        Row& added = rows_.back();
+        const Row& previous = row_at(row - 1);
+        Row& added = row_at(row);
         added.text.reserve(std::max(previous.text.size(), column0.size()));
         added.shown.reserve(std::max(previous.shown.size(), column0.size()));
     }
@@ -145,12 +170,12 @@ std::optional<GridCell> GridModel::cell(int row, int column) const {
     if (row < 0 || row >= grid_rows() || column < 0 || column >= columns_) {
         return std::nullopt;
     }
-    const Row& cells = rows_[static_cast<std::size_t>(row)];
+    const Row& cells = row_at(row);
     const CellSlot* places = slots_of(row);
     const std::uint32_t text_start = column == 0 ? 0 : places[column - 1].text_end;
     const std::uint32_t shown_start = column == 0 ? 0 : places[column - 1].shown_end;
     return GridCell{
-        std::string_view(cells.text).substr(text_start, places[column].text_end - text_start),
+        std::string_view(cells.text.data() + text_start, places[column].text_end - text_start),
         QString::fromRawData(reinterpret_cast<const QChar*>(cells.shown.data() + shown_start),
                              places[column].shown_end - shown_start),
         places[column].colour, places[column].alignment};
@@ -160,7 +185,7 @@ bool GridModel::set_text(int row, int column, std::string_view value) {
     if (row < 0 || row >= grid_rows() || column < 0 || column >= columns_) {
         return false;
     }
-    Row& cells = rows_[static_cast<std::size_t>(row)];
+    Row& cells = row_at(row);
     CellSlot* places = slots_of(row);
     const std::uint32_t text_start = column == 0 ? 0 : places[column - 1].text_end;
     const std::size_t kept = cells.text.size() - (places[column].text_end - text_start);
@@ -179,19 +204,16 @@ void GridModel::write_text(Row& cells, CellSlot* places, int column, std::string
     const std::size_t old_shown = places[column].shown_end - shown_start;
     std::size_t units = 0;
     if (places[column].text_end == cells.text.size()) {
-        // The cell ends its row, as each cell does while a row is filled from left to right: its
-        // characters are decoded straight into their place, which GBK never needs more units
-        // for than it has bytes.
+        // The cell ends its row, as each cell does while a row is filled from left to right.
         cells.text.resize(text_start);
-        cells.text.append(value);
-        cells.shown.resize(shown_start + value.size());
-        units = decode_into(value, cells.shown.data() + shown_start);
-        cells.shown.resize(shown_start + units);
+        cells.text.insert(cells.text.end(), value.begin(), value.end());
+        cells.shown.resize(shown_start);
+        units = append_decoded(value, cells.shown);
     } else {
         const std::u16string decoded = platform::gbk_to_utf16(value);
         units = decoded.size();
-        cells.text.replace(text_start, old_text, value);
-        cells.shown.replace(shown_start, old_shown, decoded);
+        replace_span(cells.text, text_start, old_text, value);
+        replace_span(cells.shown, shown_start, old_shown, std::u16string_view(decoded));
     }
     // The ends of this cell and of those after it move by the change in length; unsigned
     // arithmetic wraps back into range when the text got shorter.
@@ -204,8 +226,8 @@ void GridModel::write_text(Row& cells, CellSlot* places, int column, std::string
 }
 
 void GridModel::clear() {
-    std::fill(rows_.begin(), rows_.end(), Row{});
     for (int row = 0; row < grid_rows(); ++row) {
+        row_at(row) = Row{};
         std::fill_n(slots_of(row), columns_, blank_slot());
     }
     cells_changed(0, grid_rows() - 1);

@@ -7,8 +7,8 @@
 
 #include <QAbstractTableModel>
 #include <QString>
+#include <array>
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -47,7 +47,7 @@ class GridModel : public QAbstractTableModel {
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
     /// The rows, the header row included.
-    int grid_rows() const { return static_cast<int>(rows_.size()); }
+    int grid_rows() const { return rows_; }
     int grid_columns() const { return columns_; }
     Colour background() const { return background_; }
     /// Keeps at least the header row; new rows are empty.
@@ -65,8 +65,8 @@ class GridModel : public QAbstractTableModel {
     // A row keeps its cells' texts one after another in one string, and their decoded characters
     // likewise, rather than two strings per cell: a row of an answer costs about its own bytes.
     struct Row {
-        Text text;
-        std::u16string shown;
+        std::vector<char> text;
+        std::vector<char16_t> shown;
     };
     // A cell's place in its row, as the ends of its text and of its characters, and its settings.
     struct CellSlot {
@@ -75,10 +75,22 @@ class GridModel : public QAbstractTableModel {
         Colour colour = 0;
         CellAlignment alignment = CellAlignment::left;
     };
-    /// Slots are kept in blocks of this many whole rows, so that a row's slots lie side by side.
+    /// Rows are kept in blocks of this many, each with its rows' slots side by side.
     static constexpr std::size_t rows_per_block = 256;
+    struct RowBlock {
+        std::array<Row, rows_per_block> rows;
+        std::unique_ptr<CellSlot[]> places; ///< `columns_` a row
+    };
 
     CellSlot blank_slot() const { return {0, 0, text_colour_, alignment_}; }
+    Row& row_at(int row) {
+        return block_of(row).rows[static_cast<std::size_t>(row) % rows_per_block];
+    }
+    const Row& row_at(int row) const {
+        return blocks_[static_cast<std::size_t>(row) / rows_per_block]
+            ->rows[static_cast<std::size_t>(row) % rows_per_block];
+    }
+    RowBlock& block_of(int row) { return *blocks_[static_cast<std::size_t>(row) / rows_per_block]; }
     CellSlot* slots_of(int row);
     const CellSlot* slots_of(int row) const;
     void add_blank_rows(int count);
@@ -97,10 +109,10 @@ class GridModel : public QAbstractTableModel {
     Colour text_colour_;
     Colour background_;
     CellAlignment alignment_;
-    // Neither store moves what it holds as it grows, so a grid of many rows never holds them
-    // twice, as a vector does while it grows.
-    std::deque<Row> rows_; ///< the header row first
-    std::vector<std::unique_ptr<CellSlot[]>> slot_blocks_;
+    // The blocks never move what they hold as the grid grows, so a grid of many rows never holds
+    // them twice, as one vector of rows would while it grows.
+    std::vector<std::unique_ptr<RowBlock>> blocks_;
+    int rows_ = 0; ///< the header row included
     /// The model rows that the views know of. Rows appended after them are told at the next turn
     /// of the message loop, where the views lay out and paint, in one insert.
     int told_rows_ = 0;
