@@ -1,8 +1,7 @@
-#include "tests/viewer/ui/main_window_fixture.h"
+#include "tests/platform/ui/test_window.h"
 
 using namespace platform;
 using namespace platform::ui;
-using namespace viewer::ui;
 
 namespace {
 
@@ -18,31 +17,27 @@ MouseProbe double_click_probe;
 
 void record(MouseProbe& probe, int x, int y, int key_state) {
     ++probe.presses;
-    probe.focus_row_seen = grid_focus_row(viewer::ui::schedule_grid);
+    probe.focus_row_seen = grid_focus_row(left_grid);
     probe.x = x;
     probe.y = y;
     probe.key_state = key_state;
 }
 
-class GridFocusRow : public MainWindowTest {
+class GridFocusRow : public TestWindowTest {
   protected:
     void SetUp() override {
         press_probe = {};
         double_click_probe = {};
-        WindowDescription form = main_window_form_with(
-            {viewer::ui::schedule_grid.unit_id, EventKind::left_button_down,
-             MouseHandler{[](int x, int y, int keys) { record(press_probe, x, y, keys); }}});
-        for (EventBinding& binding : form.events) {
-            if (binding.event == EventKind::double_click) {
-                binding.handler = MouseHandler{
-                    [](int x, int y, int keys) { record(double_click_probe, x, y, keys); }};
-            }
-        }
-        load(form);
-        append_rows(schedule_grid, 3);
+        load(test_window_form({
+            {left_grid.unit_id, EventKind::left_button_down,
+             MouseHandler{[](int x, int y, int keys) { record(press_probe, x, y, keys); }}},
+            {left_grid.unit_id, EventKind::double_click,
+             MouseHandler{[](int x, int y, int keys) { record(double_click_probe, x, y, keys); }}},
+        }));
+        append_rows(left_grid, 3);
     }
 
-    static GridView& grid() { return grid_view(viewer::ui::schedule_grid); }
+    static GridView& grid() { return grid_view(left_grid); }
 };
 
 TEST_F(GridFocusRow, FollowsClicksOnDataRowsAndTheHeaderRow) {
@@ -66,9 +61,9 @@ TEST_F(GridFocusRow, FollowsClicksOnDataRowsAndTheHeaderRow) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         click(grid().viewport(), row_point(grid(), 2));
-        ASSERT_EQ(grid_focus_row(viewer::ui::schedule_grid), 2);
+        ASSERT_EQ(grid_focus_row(left_grid), 2);
         c.press(grid());
-        EXPECT_EQ(grid_focus_row(viewer::ui::schedule_grid), c.focus_row);
+        EXPECT_EQ(grid_focus_row(left_grid), c.focus_row);
     }
 }
 
@@ -82,7 +77,7 @@ TEST_F(GridFocusRow, SelectsTheWholeFocusRow) {
 }
 
 TEST_F(GridFocusRow, NoFocusRowBeforeAnyClick) {
-    EXPECT_EQ(grid_focus_row(viewer::ui::schedule_grid), -1);
+    EXPECT_EQ(grid_focus_row(left_grid), -1);
 }
 
 TEST_F(GridFocusRow, MouseDownHandlerRunsBeforeTheGridMovesItsFocusRow) {
@@ -90,7 +85,7 @@ TEST_F(GridFocusRow, MouseDownHandlerRunsBeforeTheGridMovesItsFocusRow) {
     click(grid().viewport(), row_point(grid(), 3));
     EXPECT_EQ(press_probe.presses, 2);
     EXPECT_EQ(press_probe.focus_row_seen, 1);
-    EXPECT_EQ(grid_focus_row(viewer::ui::schedule_grid), 3);
+    EXPECT_EQ(grid_focus_row(left_grid), 3);
 }
 
 TEST_F(GridFocusRow, MouseDownHandlerGetsClientPositionAndKeyState) {
@@ -128,19 +123,19 @@ TEST_F(GridFocusRow, DoubleClickOnTheHeaderRowFindsNoFocusRow) {
 TEST_F(GridFocusRow, DisabledGridTakesNoInput) {
     click(grid().viewport(), row_point(grid(), 1));
     press_probe = {};
-    set_unit_property(viewer::ui::schedule_grid, UnitProperty::disabled, 1);
-    EXPECT_EQ(get_unit_property(schedule_grid, UnitProperty::disabled), 1);
+    set_unit_property(left_grid, UnitProperty::disabled, 1);
+    EXPECT_EQ(get_unit_property(left_grid, UnitProperty::disabled), 1);
     click(grid().viewport(), row_point(grid(), 3));
     double_click(grid().viewport(), row_point(grid(), 3));
     QTest::keyClick(&grid(), Qt::Key_Down);
-    EXPECT_EQ(grid_focus_row(schedule_grid), 1);
+    EXPECT_EQ(grid_focus_row(left_grid), 1);
     EXPECT_EQ(press_probe.presses, 0);
     EXPECT_EQ(double_click_probe.presses, 0);
 
-    set_unit_property(schedule_grid, UnitProperty::disabled, 0);
-    EXPECT_EQ(get_unit_property(schedule_grid, UnitProperty::disabled), 0);
+    set_unit_property(left_grid, UnitProperty::disabled, 0);
+    EXPECT_EQ(get_unit_property(left_grid, UnitProperty::disabled), 0);
     click(grid().viewport(), row_point(grid(), 3));
-    EXPECT_EQ(grid_focus_row(schedule_grid), 3);
+    EXPECT_EQ(grid_focus_row(left_grid), 3);
 }
 
 TEST_F(GridFocusRow, DraggingAColumnDividerInTheHeaderRowResizesTheColumn) {

@@ -1,5 +1,5 @@
 #include "platform/codepage.h"
-#include "tests/viewer/ui/main_window_fixture.h"
+#include "tests/platform/ui/test_window.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
@@ -7,17 +7,16 @@
 
 using namespace platform;
 using namespace platform::ui;
-using namespace viewer::ui;
 
 namespace {
 
-class GridOperations : public MainWindowTest {
+class GridOperations : public TestWindowTest {
   protected:
     void SetUp() override { load(); }
 
     static QVariant shown(int row, int column, int role = Qt::DisplayRole) {
         let_views_catch_up();
-        GridModel& cells = grid_view(viewer::ui::forecast_grid).cells();
+        GridModel& cells = grid_view(right_grid).cells();
         return row == 0 ? cells.headerData(column, Qt::Horizontal, role)
                         : cells.data(cells.index(row - 1, column), role);
     }
@@ -31,17 +30,17 @@ class GridOperations : public MainWindowTest {
 
 TEST_F(GridOperations, AppendRowWritesColumnZeroOfANewLastRow) {
     const Text home = gbk_from_utf8("主队");
-    EXPECT_EQ(grid_append_row(viewer::ui::forecast_grid, home), 1);
-    EXPECT_EQ(grid_append_row(viewer::ui::forecast_grid, "second"), 2);
-    EXPECT_EQ(get_unit_property(viewer::ui::forecast_grid, UnitProperty::row_count), 3);
-    EXPECT_EQ(grid_get_cell(viewer::ui::forecast_grid, 1, 0), home);
+    EXPECT_EQ(grid_append_row(right_grid, home), 1);
+    EXPECT_EQ(grid_append_row(right_grid, "second"), 2);
+    EXPECT_EQ(get_unit_property(right_grid, UnitProperty::row_count), 3);
+    EXPECT_EQ(grid_get_cell(right_grid, 1, 0), home);
     EXPECT_EQ(shown(1, 0).toString(), QString::fromUtf8("主队"));
-    EXPECT_EQ(grid_get_cell(viewer::ui::forecast_grid, 2, 0), "second");
-    EXPECT_EQ(grid_get_cell(viewer::ui::forecast_grid, 1, 8), "");
+    EXPECT_EQ(grid_get_cell(right_grid, 2, 0), "second");
+    EXPECT_EQ(grid_get_cell(right_grid, 1, 8), "");
 }
 
 TEST_F(GridOperations, SetCellKeepsTheBytesAndShowsTheirCharacters) {
-    grid_append_row(viewer::ui::forecast_grid, "");
+    grid_append_row(right_grid, "");
     struct Case {
         const char* name;
         int row;
@@ -55,8 +54,8 @@ TEST_F(GridOperations, SetCellKeepsTheBytesAndShowsTheirCharacters) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_TRUE(grid_set_cell(forecast_grid, c.row, 6, cell_kind_text, c.value));
-        EXPECT_EQ(grid_get_cell(forecast_grid, c.row, 6), c.value);
+        ASSERT_TRUE(grid_set_cell(right_grid, c.row, 6, cell_kind_text, c.value));
+        EXPECT_EQ(grid_get_cell(right_grid, c.row, 6), c.value);
         EXPECT_EQ(shown(c.row, 6).toString(), c.shown);
     }
 }
@@ -80,14 +79,14 @@ TEST_F(GridOperations, EachCellKeepsItsTextWhateverIsWrittenBesideIt) {
         {"the last column longer", 8, "24.4444444"},
         {"every byte of a long text", 5, Text(1'000, '\xA1') + "\xEF"},
     };
-    grid_append_row(forecast_grid, "");
+    grid_append_row(right_grid, "");
     std::array<Text, 9> expected{};
     for (const Step& step : steps) {
         SCOPED_TRACE(step.name);
-        ASSERT_TRUE(grid_set_cell(forecast_grid, 1, step.column, cell_kind_text, step.value));
+        ASSERT_TRUE(grid_set_cell(right_grid, 1, step.column, cell_kind_text, step.value));
         expected[step.column] = step.value;
         for (int column = 0; column < 9; ++column) {
-            EXPECT_EQ(grid_get_cell(forecast_grid, 1, column), expected[column]) << column;
+            EXPECT_EQ(grid_get_cell(right_grid, 1, column), expected[column]) << column;
             EXPECT_EQ(shown(1, column).toString(),
                       QString::fromStdU16String(gbk_to_utf16(expected[column])))
                 << column;
@@ -96,7 +95,7 @@ TEST_F(GridOperations, EachCellKeepsItsTextWhateverIsWrittenBesideIt) {
 }
 
 TEST_F(GridOperations, CellsOutsideTheGridAreNeitherWrittenNorRead) {
-    grid_append_row(viewer::ui::forecast_grid, "");
+    grid_append_row(right_grid, "");
     struct Case {
         const char* name;
         int row;
@@ -110,24 +109,24 @@ TEST_F(GridOperations, CellsOutsideTheGridAreNeitherWrittenNorRead) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_FALSE(grid_set_cell(forecast_grid, c.row, c.column, c.kind, "x"));
-        EXPECT_EQ(grid_get_cell(forecast_grid, c.row, c.column), "");
+        EXPECT_FALSE(grid_set_cell(right_grid, c.row, c.column, c.kind, "x"));
+        EXPECT_EQ(grid_get_cell(right_grid, c.row, c.column), "");
     }
-    EXPECT_EQ(get_unit_property(forecast_grid, UnitProperty::row_count), 2);
+    EXPECT_EQ(get_unit_property(right_grid, UnitProperty::row_count), 2);
 }
 
 TEST_F(GridOperations, ClearDropsTextColourAndAlignmentButKeepsTheCounts) {
-    append_rows(viewer::ui::forecast_grid, 2);
-    grid_set_cell(forecast_grid, 0, 3, cell_kind_text, "title");
-    grid_set_alignment(forecast_grid, 0, 0, 2, 8, CellAlignment::centre);
-    grid_set_text_color(forecast_grid, 0, 0, 2, 8, 255);
-    grid_clear(forecast_grid);
-    EXPECT_EQ(get_unit_property(forecast_grid, UnitProperty::row_count), 3);
-    EXPECT_EQ(grid_view(forecast_grid).model()->columnCount(), 9);
+    append_rows(right_grid, 2);
+    grid_set_cell(right_grid, 0, 3, cell_kind_text, "title");
+    grid_set_alignment(right_grid, 0, 0, 2, 8, CellAlignment::centre);
+    grid_set_text_color(right_grid, 0, 0, 2, 8, 255);
+    grid_clear(right_grid);
+    EXPECT_EQ(get_unit_property(right_grid, UnitProperty::row_count), 3);
+    EXPECT_EQ(grid_view(right_grid).model()->columnCount(), 9);
     for (int row = 0; row <= 2; ++row) {
         for (int column = 0; column <= 8; ++column) {
             SCOPED_TRACE(testing::Message() << "cell " << row << "," << column);
-            EXPECT_EQ(grid_get_cell(forecast_grid, row, column), "");
+            EXPECT_EQ(grid_get_cell(right_grid, row, column), "");
             EXPECT_EQ(colour_of(row, column), QColor(0, 0, 0));
             EXPECT_EQ(alignment_of(row, column), Qt::AlignLeft | Qt::AlignVCenter);
         }
@@ -135,9 +134,9 @@ TEST_F(GridOperations, ClearDropsTextColourAndAlignmentButKeepsTheCounts) {
 }
 
 TEST_F(GridOperations, ColumnWidthsAreSetOneColumnAtATime) {
-    grid_set_column_width(viewer::ui::forecast_grid, 1, 100);
-    grid_set_column_width(forecast_grid, 3, 30);
-    GridView& grid = grid_view(forecast_grid);
+    grid_set_column_width(right_grid, 1, 100);
+    grid_set_column_width(right_grid, 3, 30);
+    GridView& grid = grid_view(right_grid);
     EXPECT_EQ(grid.columnWidth(0), 60);
     EXPECT_EQ(grid.columnWidth(1), 100);
     EXPECT_EQ(grid.columnWidth(2), 60);
@@ -145,8 +144,8 @@ TEST_F(GridOperations, ColumnWidthsAreSetOneColumnAtATime) {
 }
 
 TEST_F(GridOperations, AlignmentModeTwoCentresTheRangeOnly) {
-    append_rows(viewer::ui::forecast_grid, 1);
-    grid_set_alignment(forecast_grid, 0, 0, 0, 8, CellAlignment::centre);
+    append_rows(right_grid, 1);
+    grid_set_alignment(right_grid, 0, 0, 0, 8, CellAlignment::centre);
     for (int column = 0; column <= 8; ++column) {
         SCOPED_TRACE(column);
         EXPECT_EQ(alignment_of(0, column), Qt::AlignHCenter | Qt::AlignVCenter);
@@ -165,10 +164,10 @@ TEST_F(GridOperations, TextColourIsAWindowsColourValueForOneCell) {
         {"blue in the high byte", 0xFF0000, QColor(0, 0, 255)},
         {"green", 0x00FF00, QColor(0, 255, 0)},
     };
-    append_rows(viewer::ui::forecast_grid, 2);
+    append_rows(right_grid, 2);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        grid_set_text_color(forecast_grid, 2, 5, 2, 5, c.colour);
+        grid_set_text_color(right_grid, 2, 5, 2, 5, c.colour);
         EXPECT_EQ(colour_of(2, 5), c.expected);
         EXPECT_EQ(colour_of(2, 4), QColor(0, 0, 0));
         EXPECT_EQ(colour_of(2, 6), QColor(0, 0, 0));
@@ -177,28 +176,28 @@ TEST_F(GridOperations, TextColourIsAWindowsColourValueForOneCell) {
 }
 
 TEST_F(GridOperations, RowCountOfOneLeavesOnlyTheHeaderRow) {
-    grid_set_cell(viewer::ui::forecast_grid, 0, 0, cell_kind_text, "title");
-    append_rows(forecast_grid, 3);
-    click(grid_view(forecast_grid).viewport(), row_point(grid_view(forecast_grid), 2));
-    set_unit_property(forecast_grid, UnitProperty::row_count, 1);
-    EXPECT_EQ(get_unit_property(forecast_grid, UnitProperty::row_count), 1);
-    EXPECT_EQ(grid_view(forecast_grid).model()->rowCount(), 0);
-    EXPECT_EQ(grid_get_cell(forecast_grid, 0, 0), "title");
-    EXPECT_EQ(grid_focus_row(forecast_grid), -1);
-    EXPECT_EQ(grid_append_row(forecast_grid, "again"), 1);
+    grid_set_cell(right_grid, 0, 0, cell_kind_text, "title");
+    append_rows(right_grid, 3);
+    click(grid_view(right_grid).viewport(), row_point(grid_view(right_grid), 2));
+    set_unit_property(right_grid, UnitProperty::row_count, 1);
+    EXPECT_EQ(get_unit_property(right_grid, UnitProperty::row_count), 1);
+    EXPECT_EQ(grid_view(right_grid).model()->rowCount(), 0);
+    EXPECT_EQ(grid_get_cell(right_grid, 0, 0), "title");
+    EXPECT_EQ(grid_focus_row(right_grid), -1);
+    EXPECT_EQ(grid_append_row(right_grid, "again"), 1);
 }
 
 TEST_F(GridOperations, RowCountGrowsWithEmptyRowsAndNeverDropsTheHeaderRow) {
-    set_unit_property(viewer::ui::forecast_grid, UnitProperty::row_count, 3);
-    EXPECT_EQ(get_unit_property(forecast_grid, UnitProperty::row_count), 3);
-    EXPECT_EQ(grid_get_cell(forecast_grid, 2, 8), "");
-    set_unit_property(forecast_grid, UnitProperty::row_count, 0);
-    EXPECT_EQ(get_unit_property(forecast_grid, UnitProperty::row_count), 1);
+    set_unit_property(right_grid, UnitProperty::row_count, 3);
+    EXPECT_EQ(get_unit_property(right_grid, UnitProperty::row_count), 3);
+    EXPECT_EQ(grid_get_cell(right_grid, 2, 8), "");
+    set_unit_property(right_grid, UnitProperty::row_count, 0);
+    EXPECT_EQ(get_unit_property(right_grid, UnitProperty::row_count), 1);
 }
 
 TEST_F(GridOperations, RowsKeepTheFixedRowHeight) {
-    append_rows(viewer::ui::forecast_grid, 3);
-    GridView& grid = grid_view(forecast_grid);
+    append_rows(right_grid, 3);
+    GridView& grid = grid_view(right_grid);
     for (int row = 0; row < 3; ++row) {
         EXPECT_EQ(grid.rowHeight(row), 24);
     }

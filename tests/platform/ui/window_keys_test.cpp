@@ -1,14 +1,13 @@
-#include "tests/viewer/ui/main_window_fixture.h"
+#include "tests/platform/ui/test_window.h"
 
 #include <QTimer>
 
 using namespace platform;
 using namespace platform::ui;
-using namespace viewer::ui;
 
 namespace {
 
-class WindowKeys : public MainWindowTest {
+class WindowKeys : public TestWindowTest {
   protected:
     void SetUp() override {
         load();
@@ -22,38 +21,31 @@ TEST_F(WindowKeys, EscOrACloseRequestClosesTheWindowAndTheLoopReturnsZero) {
         void (*close)();
     };
     static const Case cases[] = {
-        {"Esc in schedule_grid",
-         [] { QTest::keyClick(unit_widget(viewer::ui::schedule_grid), Qt::Key_Escape); }},
-        {"Esc in forecast_grid",
-         [] { QTest::keyClick(unit_widget(viewer::ui::forecast_grid), Qt::Key_Escape); }},
-        {"the close box", [] { window_widget(main_window)->close(); }},
+        {"Esc in left_grid", [] { QTest::keyClick(unit_widget(left_grid), Qt::Key_Escape); }},
+        {"Esc in right_grid", [] { QTest::keyClick(unit_widget(right_grid), Qt::Key_Escape); }},
+        {"the close box", [] { window_widget(test_window)->close(); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        if (window_widget(main_window) == nullptr) {
+        if (window_widget(test_window) == nullptr) {
             load();
         }
         QTimer::singleShot(0, c.close);
         EXPECT_EQ(run_message_loop(), 0);
-        EXPECT_EQ(window_widget(main_window), nullptr);
+        EXPECT_EQ(window_widget(test_window), nullptr);
     }
 }
 
 int button_clicks = 0;
 
 TEST_F(WindowKeys, EnterAndF1ChangeNothing) {
-    close_main_window();
+    close_window(test_window);
     button_clicks = 0;
-    WindowDescription form = offline_main_window_form();
-    for (EventBinding& binding : form.events) {
-        if (binding.event == EventKind::clicked) {
-            binding.handler = PlainHandler{[] { ++button_clicks; }};
-        }
-    }
-    load(form);
+    load(test_window_form(
+        {{hidden_button.unit_id, EventKind::clicked, PlainHandler{[] { ++button_clicks; }}}}));
     ASSERT_TRUE(QTest::qWaitForWindowActive(window));
-    append_rows(viewer::ui::schedule_grid, 3);
-    GridView& grid = grid_view(schedule_grid);
+    append_rows(left_grid, 3);
+    GridView& grid = grid_view(left_grid);
     click(grid.viewport(), row_point(grid, 2));
     static const std::pair<const char*, Qt::Key> keys[] = {
         {"Return", Qt::Key_Return}, {"Enter", Qt::Key_Enter}, {"F1", Qt::Key_F1}};
@@ -62,37 +54,37 @@ TEST_F(WindowKeys, EnterAndF1ChangeNothing) {
         QTest::keyClick(&grid, key);
         EXPECT_TRUE(window->isVisible());
         EXPECT_EQ(QApplication::focusWidget(), &grid);
-        EXPECT_EQ(grid_focus_row(schedule_grid), 2);
+        EXPECT_EQ(grid_focus_row(left_grid), 2);
         EXPECT_EQ(button_clicks, 0);
     }
 }
 
 TEST_F(WindowKeys, EnterClicksADefaultButtonOnlyWhenItIsShown) {
-    close_main_window();
+    close_window(test_window);
     button_clicks = 0;
-    WindowDescription form = main_window_form_with(
-        {viewer::ui::button2.unit_id, EventKind::clicked, PlainHandler{[] { ++button_clicks; }}});
-    form.controls[3].default_button = true;
+    WindowDescription form = test_window_form(
+        {{hidden_button.unit_id, EventKind::clicked, PlainHandler{[] { ++button_clicks; }}}});
+    form.controls[hidden_button.unit_id - 1].default_button = true;
     load(form);
-    QTest::keyClick(unit_widget(viewer::ui::schedule_grid), Qt::Key_Return);
+    QTest::keyClick(unit_widget(left_grid), Qt::Key_Return);
     EXPECT_EQ(button_clicks, 0);
-    unit_widget(button2)->show();
-    QTest::keyClick(unit_widget(schedule_grid), Qt::Key_Return);
+    unit_widget(hidden_button)->show();
+    QTest::keyClick(unit_widget(left_grid), Qt::Key_Return);
     EXPECT_EQ(button_clicks, 1);
 }
 
 TEST_F(WindowKeys, TabLeavesTheFocusInTheGrid) {
-    append_rows(viewer::ui::schedule_grid, 3);
-    GridView& grid = grid_view(schedule_grid);
+    append_rows(left_grid, 3);
+    GridView& grid = grid_view(left_grid);
     click(grid.viewport(), row_point(grid, 1));
     QTest::keyClick(&grid, Qt::Key_Tab);
     EXPECT_EQ(QApplication::focusWidget(), &grid);
-    EXPECT_EQ(grid_focus_row(schedule_grid), 1);
+    EXPECT_EQ(grid_focus_row(left_grid), 1);
 }
 
 TEST_F(WindowKeys, ShiftTabMovesTheFocusToTheOtherGridAndBack) {
-    QWidget* schedule = unit_widget(viewer::ui::schedule_grid);
-    QWidget* forecast = unit_widget(viewer::ui::forecast_grid);
+    QWidget* schedule = unit_widget(left_grid);
+    QWidget* forecast = unit_widget(right_grid);
     ASSERT_EQ(QApplication::focusWidget(), schedule);
     QTest::keyClick(schedule, Qt::Key_Tab, Qt::ShiftModifier);
     EXPECT_EQ(QApplication::focusWidget(), forecast);
@@ -101,8 +93,8 @@ TEST_F(WindowKeys, ShiftTabMovesTheFocusToTheOtherGridAndBack) {
 }
 
 TEST_F(WindowKeys, UpAndDownMoveTheFocusRowWithinTheDataRows) {
-    append_rows(viewer::ui::schedule_grid, 3);
-    GridView& grid = grid_view(schedule_grid);
+    append_rows(left_grid, 3);
+    GridView& grid = grid_view(left_grid);
     struct Step {
         Qt::Key key;
         int focus_row;
@@ -111,12 +103,12 @@ TEST_F(WindowKeys, UpAndDownMoveTheFocusRowWithinTheDataRows) {
         {Qt::Key_Down, 1}, {Qt::Key_Up, 1},   {Qt::Key_Down, 2},  {Qt::Key_Down, 3},
         {Qt::Key_Down, 3}, {Qt::Key_Left, 3}, {Qt::Key_Right, 3}, {Qt::Key_Up, 2},
     };
-    ASSERT_EQ(grid_focus_row(schedule_grid), -1);
+    ASSERT_EQ(grid_focus_row(left_grid), -1);
     int step_number = 0;
     for (const Step& step : steps) {
         SCOPED_TRACE("step " + std::to_string(++step_number));
         QTest::keyClick(&grid, step.key);
-        EXPECT_EQ(grid_focus_row(schedule_grid), step.focus_row);
+        EXPECT_EQ(grid_focus_row(left_grid), step.focus_row);
     }
 }
 
