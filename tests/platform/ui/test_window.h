@@ -2,7 +2,7 @@
 // hidden push button, with an event table that each test fills.
 #pragma once
 
-#include "tests/support/window_fixture.h"
+#include "tests/support/ui/window_fixture.h"
 
 #include <initializer_list>
 

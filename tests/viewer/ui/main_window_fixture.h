@@ -2,7 +2,7 @@
 // closes it afterwards.
 #pragma once
 
-#include "tests/support/window_fixture.h"
+#include "tests/support/ui/window_fixture.h"
 #include "viewer/ui/main_window.h"
 
 inline void load_nothing() {}
