@@ -31,7 +31,7 @@ int main(int argc, char** argv) {
         std::fputs("forecast-screenshot: the window was never shown\n", stderr);
         return 1;
     }
-    auto* grid = qobject_cast<GridView*>(unit_widget(viewer::ui::schedule_grid));
+    GridView* grid = unit_grid(viewer::ui::schedule_grid);
     const QPoint in_row = grid->visualRect(grid->model()->index(row - 1, 0)).center();
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, in_row);
     QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, in_row);
