@@ -18,6 +18,7 @@ Text merge_cookies(Text* sent, Text* received);
 /// The bytes before the first "=" (all of them without one), trimmed.
 Text cookie_name(std::string_view pair);
 
+/// Whether the `cookie_name` of some pair equals `wanted_name`, which is not trimmed.
 bool cookie_list_has(const TextArray& pairs, std::string_view wanted_name);
 
 /// The members of `list` less every member equal to an earlier one, joined by `separator`. An

@@ -21,12 +21,14 @@ int url_port(std::string_view url);
 /// The object name: path and query, "/" at least.
 Text url_path(std::string_view url);
 
-/// Host, port and object name of `url`, as `url_host`, `url_port` and `url_path` give them.
 struct UrlTarget {
     Text host;
     int port = 0;
     Text path;
 };
+
+/// Host, port and object name of `url`, as `url_host`, `url_port` and `url_path` give them, the
+/// host taken out once for all three.
 UrlTarget url_target(std::string_view url);
 
 } // namespace http

@@ -16,6 +16,7 @@ QString qstring_from_gbk(std::string_view gbk);
 /// A colour value as Qt's colour; system colours come from the application's palette.
 QColor qcolor_from(Colour colour);
 
+/// The system font that `font` chooses.
 QFont qfont_for(FontChoice font);
 
 } // namespace platform::ui
