@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstring>
 #include <curl/curl.h>
+#include <initializer_list>
 #include <linux/tcp.h>
 #include <netinet/in.h>
 #include <optional>
@@ -445,18 +446,34 @@ std::unique_ptr<Transfer> start_hop(const Hop& hop, const Settings& settings) {
     return answered ? std::move(transfer) : nullptr;
 }
 
+/// Leaves out the lines of the given names, matched as header names are, ignoring case.
+void drop_lines(std::vector<HeaderLine>& lines, std::initializer_list<std::string_view> names) {
+    std::erase_if(lines, [names](const HeaderLine& line) {
+        return std::any_of(names.begin(), names.end(), [&line](std::string_view name) {
+            return equal_ignoring_ascii_case(line.name(), name);
+        });
+    });
+}
+
 /// Leaves out the lines that describe a body, for a hop that sends none: a Content-Length
 /// line would keep the server waiting for bytes that never come.
 void drop_body_lines(std::vector<HeaderLine>& lines) {
-    std::erase_if(lines, [](const HeaderLine& line) {
-        return equal_ignoring_ascii_case(line.name(), "Content-Length") ||
-               equal_ignoring_ascii_case(line.name(), "Content-Type");
-    });
+    drop_lines(lines, {"Content-Length", "Content-Type"});
 }
 
 struct UrlCleanup {
     void operator()(CURLU* url) const { curl_url_cleanup(url); }
 };
+using ParsedUrl = std::unique_ptr<CURLU, UrlCleanup>;
+
+/// `url` taken apart by curl; null when curl cannot take it.
+ParsedUrl parse_url(const std::string& url) {
+    ParsedUrl parsed(curl_url());
+    if (!parsed || curl_url_set(parsed.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK) {
+        return nullptr;
+    }
+    return parsed;
+}
 struct PartCleanup {
     void operator()(char* part) const { curl_free(part); }
 };
@@ -478,8 +495,8 @@ struct Origin {
 };
 
 std::optional<Origin> origin_of(const std::string& url) {
-    const std::unique_ptr<CURLU, UrlCleanup> parsed(curl_url());
-    if (!parsed || curl_url_set(parsed.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK) {
+    const ParsedUrl parsed = parse_url(url);
+    if (!parsed) {
         return std::nullopt;
     }
     auto scheme = url_part(parsed.get(), CURLUPART_SCHEME);
@@ -504,8 +521,8 @@ bool same_origin(const std::string& from, const std::string& to) {
 /// and a "?", "#" or "/" in it would push the port out of the authority and reach another port.
 /// Such a name is no host that can be reached.
 bool names_only_host_and_port(const std::string& url, int port) {
-    const std::unique_ptr<CURLU, UrlCleanup> parsed(curl_url());
-    if (!parsed || curl_url_set(parsed.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK) {
+    const ParsedUrl parsed = parse_url(url);
+    if (!parsed) {
         return false;
     }
     return !url_part(parsed.get(), CURLUPART_USER) && !url_part(parsed.get(), CURLUPART_PASSWORD) &&
@@ -515,11 +532,7 @@ bool names_only_host_and_port(const std::string& url, int port) {
 /// The caller's credentials are meant for the origin they were written for: a hop to another
 /// one carries none of them, as browsers and curl's own redirect following do.
 void drop_credential_lines(std::vector<HeaderLine>& lines) {
-    std::erase_if(lines, [](const HeaderLine& line) {
-        return equal_ignoring_ascii_case(line.name(), "Cookie") ||
-               equal_ignoring_ascii_case(line.name(), "Authorization") ||
-               equal_ignoring_ascii_case(line.name(), "Proxy-Authorization");
-    });
+    drop_lines(lines, {"Cookie", "Authorization", "Proxy-Authorization"});
 }
 
 bool is_redirect(int status) {
