@@ -448,9 +448,12 @@ int get_unit_property(ControlRef control, UnitProperty property) {
 
 void set_unit_property(ControlRef control, UnitProperty property, int value) {
     switch (property) {
-    case UnitProperty::disabled:
-        loaded_window(control.window_id)->set_control_enabled(existing_unit(control), value == 0);
+    case UnitProperty::disabled: {
+        // A missing control is the runtime error before its window is asked for.
+        QWidget& widget = existing_unit(control);
+        loaded_window(control.window_id)->set_control_enabled(widget, value == 0);
         return;
+    }
     case UnitProperty::row_count:
         grid_holding(control).cells().set_grid_rows(value);
         return;
