@@ -48,6 +48,23 @@ bool stands_at(std::string_view text, std::size_t at, std::string_view sub, bool
     return true;
 }
 
+namespace {
+
+// The 0-based position of the first occurrence of a non-empty `sub` that begins on a character
+// start at or after 0-based `from`; npos when there is none. `starts` is of the whole text, made
+// once by a caller that searches many times.
+std::size_t first_occurrence(std::string_view text, const std::vector<bool>& starts,
+                             std::string_view sub, std::size_t from, bool ignore_case) {
+    for (std::size_t i = from; i < text.size(); ++i) {
+        if (starts[i] && stands_at(text, i, sub, ignore_case)) {
+            return i;
+        }
+    }
+    return std::string_view::npos;
+}
+
+} // namespace
+
 int model_find_text(std::string_view text, std::string_view sub, int start, bool ignore_case) {
     const long long n = static_cast<long long>(text.size());
     const long long from = std::max(start, 1);
@@ -57,13 +74,9 @@ int model_find_text(std::string_view text, std::string_view sub, int start, bool
     if (sub.empty()) {
         return 1;
     }
-    const std::vector<bool> starts = character_starts(text);
-    for (long long i = from - 1; i < n; ++i) {
-        if (starts[i] && stands_at(text, i, sub, ignore_case)) {
-            return static_cast<int>(i + 1);
-        }
-    }
-    return -1;
+    const std::size_t at = first_occurrence(text, character_starts(text), sub,
+                                            static_cast<std::size_t>(from - 1), ignore_case);
+    return at == std::string_view::npos ? -1 : static_cast<int>(at + 1);
 }
 
 int model_find_text_last(std::string_view text, std::string_view sub, std::optional<int> start,
@@ -95,18 +108,14 @@ TextArray model_split_text(std::string_view text, std::string_view separator) {
     if (separator.empty()) {
         return {Text(text)};
     }
+    const std::vector<bool> starts = character_starts(text);
     TextArray pieces;
     std::size_t piece_start = 0;
-    const int length = static_cast<int>(text.size());
-    for (int from = 1; from <= length;) {
-        const int at = model_find_text(text, separator, from, false);
-        if (at == -1) {
-            break;
-        }
-        pieces.emplace_back(
-            text.substr(piece_start, static_cast<std::size_t>(at - 1) - piece_start));
-        piece_start = static_cast<std::size_t>(at - 1) + separator.size();
-        from = static_cast<int>(piece_start) + 1;
+    for (std::size_t at = first_occurrence(text, starts, separator, 0, false);
+         at != std::string_view::npos;
+         at = first_occurrence(text, starts, separator, piece_start, false)) {
+        pieces.emplace_back(text.substr(piece_start, at - piece_start));
+        piece_start = at + separator.size();
     }
     if (piece_start < text.size()) {
         pieces.emplace_back(text.substr(piece_start));
@@ -123,19 +132,19 @@ Text model_replace_text(std::string_view text, std::string_view find, std::strin
     }
     long long left = count ? std::max(*count, 0) : length + 1;
     Text result(text.substr(0, static_cast<std::size_t>(from - 1)));
-    long long copied = from - 1;
-    while (left > 0 && copied < length) {
-        const int at = model_find_text(text, find, static_cast<int>(copied + 1), !case_sensitive);
-        if (at == -1) {
+    const std::vector<bool> starts = character_starts(text);
+    auto copied = static_cast<std::size_t>(from - 1);
+    while (left > 0 && copied < text.size()) {
+        const std::size_t at = first_occurrence(text, starts, find, copied, !case_sensitive);
+        if (at == std::string_view::npos) {
             break;
         }
-        result.append(text.substr(static_cast<std::size_t>(copied),
-                                  static_cast<std::size_t>(at - 1 - copied)));
+        result.append(text.substr(copied, at - copied));
         result.append(replacement);
-        copied = at - 1 + static_cast<long long>(find.size());
+        copied = at + find.size();
         --left;
     }
-    result.append(text.substr(static_cast<std::size_t>(copied)));
+    result.append(text.substr(copied));
     return result;
 }
 
