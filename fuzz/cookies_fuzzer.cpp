@@ -78,12 +78,16 @@ std::string name_of(std::string_view pair) {
 
 std::string model_merge(std::string_view sent, std::string_view received) {
     Pieces pairs = split(completed(received), "; ");
+    // The names of the working list, each computed once.
+    Pieces names;
+    for (const std::string& pair : pairs) {
+        names.push_back(name_of(pair));
+    }
     for (const std::string& old_pair : split(completed(sent), "; ")) {
-        const bool renewed = std::any_of(pairs.begin(), pairs.end(), [&](const std::string& pair) {
-            return name_of(pair) == name_of(old_pair);
-        });
-        if (!renewed) {
+        const std::string name = name_of(old_pair);
+        if (std::find(names.begin(), names.end(), name) == names.end()) {
             pairs.push_back(old_pair);
+            names.push_back(name);
         }
     }
     std::erase_if(pairs, [](const std::string& pair) { return pair.ends_with("=deleted"); });
