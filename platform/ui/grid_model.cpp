@@ -102,18 +102,6 @@ Qt::ItemFlags GridModel::flags(const QModelIndex& index) const {
     return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
 }
 
-GridModel::CellSlot* GridModel::slots_of(int row) {
-    const auto at = static_cast<std::size_t>(row);
-    return blocks_[at / rows_per_block]->places.get() +
-           at % rows_per_block * static_cast<std::size_t>(columns_);
-}
-
-const GridModel::CellSlot* GridModel::slots_of(int row) const {
-    const auto at = static_cast<std::size_t>(row);
-    return blocks_[at / rows_per_block]->places.get() +
-           at % rows_per_block * static_cast<std::size_t>(columns_);
-}
-
 void GridModel::add_blank_rows(int count) {
     const auto columns = static_cast<std::size_t>(columns_);
     for (int added = 0; added < count; ++added) {
@@ -128,12 +116,16 @@ void GridModel::add_blank_rows(int count) {
 }
 
 void GridModel::keep_rows(int rows) {
-    // The rows that go free their texts now; their slots are made blank when they come back.
-    for (int row = rows; row < rows_; ++row) {
+    // The blocks that go free their rows; the rows that go from the last block kept free their
+    // texts now, and their slots are made blank when they come back.
+    const std::size_t blocks =
+        (static_cast<std::size_t>(rows) + rows_per_block - 1) / rows_per_block;
+    const int block_end = std::min(rows_, static_cast<int>(blocks * rows_per_block));
+    for (int row = rows; row < block_end; ++row) {
         row_at(row) = Row{};
     }
     rows_ = rows;
-    blocks_.resize((static_cast<std::size_t>(rows) + rows_per_block - 1) / rows_per_block);
+    blocks_.resize(blocks);
 }
 
 void GridModel::set_grid_rows(int rows) {

@@ -11,7 +11,6 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
-#include <string>
 #include <string_view>
 #include <vector>
 
@@ -62,8 +61,8 @@ class GridModel : public QAbstractTableModel {
     void set_colour(CellRange range, Colour colour);
 
   private:
-    // A row keeps its cells' texts one after another in one string, and their decoded characters
-    // likewise, rather than two strings per cell: a row of an answer costs about its own bytes.
+    // A row keeps its cells' bytes one after another, and their decoded characters likewise,
+    // rather than two strings per cell: a row of an answer costs about its own bytes.
     struct Row {
         std::vector<char> text;
         std::vector<char16_t> shown;
@@ -83,16 +82,20 @@ class GridModel : public QAbstractTableModel {
     };
 
     CellSlot blank_slot() const { return {0, 0, text_colour_, alignment_}; }
-    Row& row_at(int row) {
-        return block_of(row).rows[static_cast<std::size_t>(row) % rows_per_block];
-    }
-    const Row& row_at(int row) const {
-        return blocks_[static_cast<std::size_t>(row) / rows_per_block]
-            ->rows[static_cast<std::size_t>(row) % rows_per_block];
-    }
+    /// The row's place in its block; the block is `row / rows_per_block`.
+    static std::size_t in_block(int row) { return static_cast<std::size_t>(row) % rows_per_block; }
     RowBlock& block_of(int row) { return *blocks_[static_cast<std::size_t>(row) / rows_per_block]; }
-    CellSlot* slots_of(int row);
-    const CellSlot* slots_of(int row) const;
+    const RowBlock& block_of(int row) const {
+        return *blocks_[static_cast<std::size_t>(row) / rows_per_block];
+    }
+    Row& row_at(int row) { return block_of(row).rows[in_block(row)]; }
+    const Row& row_at(int row) const { return block_of(row).rows[in_block(row)]; }
+    CellSlot* slots_of(int row) {
+        return block_of(row).places.get() + in_block(row) * static_cast<std::size_t>(columns_);
+    }
+    const CellSlot* slots_of(int row) const {
+        return block_of(row).places.get() + in_block(row) * static_cast<std::size_t>(columns_);
+    }
     void add_blank_rows(int count);
     void keep_rows(int rows);
     /// Writes the text of cell `column` of the row that `cells` and `places` hold.
