@@ -29,6 +29,8 @@ struct Control {
     GridView* grid;  // the same widget when the control is a grid, else nullptr
 };
 
+void forget_last_lookup();
+
 /// A loaded window. Keys are handled here before the focused control sees them.
 class FormWindow : public QWidget {
   public:
@@ -38,7 +40,12 @@ class FormWindow : public QWidget {
         setAttribute(Qt::WA_DeleteOnClose);
         installEventFilter(this);
         keep_outer_size();
+        // Lookups keep pointers to controls, which must not move as the controls are added.
+        controls_.reserve(form.controls.size());
     }
+    ~FormWindow() override { forget_last_lookup(); }
+    FormWindow(const FormWindow&) = delete;
+    FormWindow& operator=(const FormWindow&) = delete;
 
     /// Sizes the client area so that the outer size, frame included, is the form's. The frame
     /// is known only once the window manager has framed the window, hence again on each move.
@@ -180,15 +187,26 @@ class FormWindow : public QWidget {
 };
 
 /// The loaded windows with their ids; a window leaves when it is destroyed. Few windows are loaded
-/// at once, and a short list is searched faster than a map: the viewer looks its window up before
-/// each grid operation.
-std::vector<std::pair<int, FormWindow*>>& loaded_windows() {
-    static std::vector<std::pair<int, FormWindow*>> windows;
-    return windows;
+/// at once, and a short list is searched faster than a map.
+struct LoadedWindows {
+    std::vector<std::pair<int, FormWindow*>> windows;
+    /// The control that the last lookup found: the viewer names one grid before each of its
+    /// writes while it fills it. Forgotten whenever a window comes or goes.
+    ControlRef last_ref{};
+    const Control* last_found = nullptr;
+};
+
+LoadedWindows& loaded_windows() {
+    static LoadedWindows loaded;
+    return loaded;
+}
+
+void forget_last_lookup() {
+    loaded_windows().last_found = nullptr;
 }
 
 FormWindow* loaded_window(int window_id) {
-    for (const auto& [id, window] : loaded_windows()) {
+    for (const auto& [id, window] : loaded_windows().windows) {
         if (id == window_id) {
             return window;
         }
@@ -205,8 +223,16 @@ QWidget& existing_unit(ControlRef control) {
 }
 
 const Control* loaded_control(ControlRef control) {
+    LoadedWindows& loaded = loaded_windows();
+    if (loaded.last_found != nullptr && loaded.last_ref.window_id == control.window_id &&
+        loaded.last_ref.unit_id == control.unit_id) {
+        return loaded.last_found;
+    }
     FormWindow* window = loaded_window(control.window_id);
-    return window != nullptr ? window->control(control.unit_id) : nullptr;
+    const Control* found = window != nullptr ? window->control(control.unit_id) : nullptr;
+    loaded.last_ref = control;
+    loaded.last_found = found;
+    return found;
 }
 
 // The grid whose row count is asked for: found once, as the viewer asks for it before each write
@@ -361,9 +387,12 @@ void load_window(const WindowDescription& form) {
     }
     // Owned by Qt: the window deletes itself when it is closed.
     auto* window = new FormWindow(form);
-    loaded_windows().emplace_back(form.window_id, window);
+    loaded_windows().windows.emplace_back(form.window_id, window);
+    forget_last_lookup();
     QObject::connect(window, &QObject::destroyed, [id = form.window_id] {
-        std::erase_if(loaded_windows(), [id](const auto& loaded) { return loaded.first == id; });
+        std::erase_if(loaded_windows().windows,
+                      [id](const auto& loaded) { return loaded.first == id; });
+        forget_last_lookup();
     });
     window->setObjectName(QString::fromUtf8(form.name));
     window->setWindowFlags(window_flags(form));
@@ -419,13 +448,13 @@ void load_window(const WindowDescription& form) {
 }
 
 int run_message_loop() {
-    if (loaded_windows().empty()) {
+    if (loaded_windows().windows.empty()) {
         return 0;
     }
     QEventLoop loop;
-    for (const auto& [id, window] : loaded_windows()) {
+    for (const auto& [id, window] : loaded_windows().windows) {
         QObject::connect(window, &QObject::destroyed, &loop, [&loop] {
-            if (loaded_windows().empty()) {
+            if (loaded_windows().windows.empty()) {
                 loop.quit();
             }
         });
