@@ -145,9 +145,10 @@ def memory_line(context):
             judged = "met" if times <= LOAD_MEMORY_GOAL else "MISSED"
             judged = f" (goal: at most {LOAD_MEMORY_GOAL:g}x, {judged})"
         figures.append(f"{who}: {int(measured) / 1e6:.1f} MB, {times:.2f}x the answer{judged}")
-    print(f"Memory: the {context['load_memory.path']} load ({answer:,}-byte answer) raises the peak "
-          f"resident size above the idle window by " + "; ".join(figures))
-
+    matches = re.search(r"(\d+)_matches", context["load_memory.path"])
+    load = f"{int(matches.group(1)):,}-match load" if matches else context["load_memory.path"]
+    print(f"Memory: the {load} ({answer:,}-byte answer) raises the peak resident size above an "
+          f"idle window by " + "; ".join(figures) + ".")
 
 def main(paths):
     runs, context = read_results(paths)
