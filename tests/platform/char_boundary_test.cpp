@@ -1,5 +1,6 @@
 #include "platform/char_boundary.h"
 #include "tests/support/hex.h"
+#include "tests/support/stepped_starts.h"
 
 #include <gtest/gtest.h>
 #include <random>
@@ -7,16 +8,6 @@
 #include <vector>
 
 namespace {
-
-// The character starts of `text`, found by stepping from byte 1.
-std::vector<bool> character_starts(const std::string& text) {
-    std::vector<bool> starts(text.size(), false);
-    for (std::size_t at = 0; at < text.size();) {
-        starts[at] = true;
-        at += static_cast<unsigned char>(text[at]) >= 0x80 ? 2 : 1;
-    }
-    return starts;
-}
 
 // Texts of lead bytes and ASCII, with long runs of high bytes among them.
 std::vector<std::string> mixed_texts() {

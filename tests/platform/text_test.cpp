@@ -1,5 +1,6 @@
 #include "platform/text.h"
 #include "tests/support/hex.h"
+#include "tests/support/stepped_starts.h"
 
 #include <climits>
 #include <gtest/gtest.h>
@@ -11,16 +12,6 @@ namespace {
 
 // A run of double-byte characters whose second byte is "[", ahead of a real "[".
 const Text trail_brackets_then_bracket = repeat_text(1000, "\x81[") + "[";
-
-// The character starts of `text`, found by stepping from byte 1.
-std::vector<bool> character_starts(const Text& text) {
-    std::vector<bool> starts(text.size(), false);
-    for (std::size_t at = 0; at < text.size();) {
-        starts[at] = true;
-        at += static_cast<unsigned char>(text[at]) >= 0x80 ? 2 : 1;
-    }
-    return starts;
-}
 
 // Texts of lead bytes, brackets and letters, where second bytes and matches mix densely; every
 // other one long enough for the searches' 16-byte blocks.
