@@ -1,9 +1,10 @@
 // The viewer's whole window against a scripted forecast service on loopback: the answers that
-// the service gives, and the requests that reached it during the test.
+// the service gives, the requests that reached it during the test, and the issue rows shown.
 #pragma once
 
 #include "tests/support/loopback_server.h"
 #include "tests/viewer/ui/main_window_fixture.h"
+#include "viewer/answer_cutting.h"
 #include "viewer/settings.h"
 
 #include <cstdlib>
@@ -23,6 +24,26 @@ inline LoopbackServer& forecast_service() {
     };
     static NamedServer named;
     return named.server;
+}
+
+/// The rows of `schedule_grid` are `expected`. Reports the first row that differs only, so that a
+/// fault in a long list stays readable.
+inline void expect_schedule_rows(const std::vector<viewer::IssueRow>& expected) {
+    ASSERT_EQ(platform::ui::get_unit_property(viewer::ui::schedule_grid,
+                                              platform::ui::UnitProperty::row_count),
+              static_cast<int>(expected.size()) + 1);
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        const int row = static_cast<int>(i) + 1;
+        const viewer::IssueRow shown{
+            platform::ui::grid_get_cell(viewer::ui::schedule_grid, row, 0),
+            platform::ui::grid_get_cell(viewer::ui::schedule_grid, row, 1)};
+        if (shown.issue != expected[i].issue || shown.dates != expected[i].dates) {
+            ADD_FAILURE() << "schedule row " << row << ": \"" << shown.issue << "\", \""
+                          << shown.dates << "\" where \"" << expected[i].issue << "\", \""
+                          << expected[i].dates << "\" was due";
+            return;
+        }
+    }
 }
 
 inline Reply json_reply(std::string body) {

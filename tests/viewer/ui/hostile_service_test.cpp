@@ -295,23 +295,6 @@ std::vector<Text> header_row(ControlRef grid, int columns) {
     return cells;
 }
 
-// Reports the first row that differs only, so that a fault in a long list stays readable.
-void expect_schedule_rows(const std::vector<IssueRow>& expected) {
-    ASSERT_EQ(get_unit_property(viewer::ui::schedule_grid, UnitProperty::row_count),
-              static_cast<int>(expected.size()) + 1);
-    for (std::size_t i = 0; i < expected.size(); ++i) {
-        const int row = static_cast<int>(i) + 1;
-        const IssueRow shown{grid_get_cell(viewer::ui::schedule_grid, row, 0),
-                             grid_get_cell(schedule_grid, row, 1)};
-        if (shown.issue != expected[i].issue || shown.dates != expected[i].dates) {
-            ADD_FAILURE() << "schedule row " << row << ": \"" << shown.issue << "\", \""
-                          << shown.dates << "\" where \"" << expected[i].issue << "\", \""
-                          << expected[i].dates << "\" was due";
-            return;
-        }
-    }
-}
-
 void expect_forecast_rows(const std::vector<ForecastRow>& expected) {
     ASSERT_EQ(get_unit_property(viewer::ui::forecast_grid, UnitProperty::row_count),
               static_cast<int>(expected.size()) + 1);

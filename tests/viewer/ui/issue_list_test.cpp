@@ -24,17 +24,6 @@ const char* const three_issues =
     R"({"Issue":"21023","Dates":"02-19]02-22","MatchCount":9},)"
     R"({"Issue":"21024","Dates":"2021-02-23 至 2021-02-25","MatchCount":9}]})";
 
-void expect_schedule_rows(const std::vector<IssueRow>& expected) {
-    ASSERT_EQ(get_unit_property(viewer::ui::schedule_grid, UnitProperty::row_count),
-              static_cast<int>(expected.size()) + 1);
-    for (std::size_t i = 0; i < expected.size(); ++i) {
-        SCOPED_TRACE(i);
-        const int row = static_cast<int>(i) + 1;
-        EXPECT_EQ(grid_get_cell(viewer::ui::schedule_grid, row, 0), expected[i].issue);
-        EXPECT_EQ(grid_get_cell(viewer::ui::schedule_grid, row, 1), expected[i].dates);
-    }
-}
-
 TEST_F(IssueList, IsFetchedBeforeTheWindowIsShownAndFillsScheduleGrid) {
     serve(json_reply(three_issues), {});
     bool shown_at_send = true;
