@@ -1,4 +1,5 @@
 #include "platform/codepage.h"
+#include "tests/support/under_valgrind.h"
 
 #include <array>
 #include <climits>
@@ -10,12 +11,6 @@
 #include <string_view>
 #include <sys/mman.h>
 #include <unistd.h>
-
-#if __has_include(<valgrind/valgrind.h>)
-#include <valgrind/valgrind.h>
-#else
-#define RUNNING_ON_VALGRIND 0
-#endif
 
 using namespace platform;
 
@@ -364,7 +359,7 @@ class RepeatedRegion {
 // source of 4,294,967,295 bytes (-1 as an int), and UTF-16 one unit past the int range, are read
 // to their last unit and no further.
 TEST(ConverterSizes, SourcesPastTheIntRangeConvertInFull) {
-    if (RUNNING_ON_VALGRIND) {
+    if (under_valgrind()) {
         GTEST_SKIP() << "gigabytes at memcheck's pace; the native and sanitizer runs cover it";
     }
     constexpr std::size_t bytes = 4'294'967'295;

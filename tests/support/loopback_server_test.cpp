@@ -1,4 +1,5 @@
 #include "tests/support/loopback_server.h"
+#include "tests/support/under_valgrind.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -202,6 +203,9 @@ class DescriptorFill {
 // With no descriptor to accept with, the connection waits in the backlog: the server tries again
 // after a pause instead of at once, and takes the connection when a descriptor is free.
 TEST(LoopbackServer, WaitsForADescriptorInsteadOfSpinning) {
+    if (under_valgrind()) {
+        GTEST_SKIP() << "valgrind keeps descriptors of its own past the lowered limit";
+    }
     LoopbackServer server;
     DescriptorFill fill(1);
     Client client(server); // the one spare descriptor
