@@ -1,6 +1,7 @@
-// Sixteen bytes at once: classified one bit each (which equal a given byte, which are 0x80 or
-// above, which UTF-16 units among them are zero or ASCII) and stored widened or narrowed. SSE2
-// where the target has it, else the same results byte by byte.
+// Sixteen bytes at once: classified one bit each and stored widened or narrowed.
+//
+// The classes: which bytes equal a given byte, which are 0x80 or above, which UTF-16 units among
+// them are zero or ASCII. SSE2 where the target has it, else the same results byte by byte.
 #pragma once
 
 #include <algorithm>

@@ -1,8 +1,8 @@
-// The code-page converter: the contracts of the Windows converters for code pages 65001 (UTF-8),
-// 936 (GBK) and 0 (the default ANSI code page, which is 936 here).
+// The code-page converter: the Windows converters' contracts for UTF-8, GBK and the default.
 //
-// UTF-16 travels as char16_t code units. Invalid UTF-8 becomes U+FFFD; a character that code page
-// 936 cannot hold becomes "?". An unknown code page makes every call give 0.
+// The code pages are 65001 (UTF-8), 936 (GBK) and 0 (the default ANSI code page, which is 936
+// here). UTF-16 travels as char16_t code units. Invalid UTF-8 becomes U+FFFD; a character that
+// code page 936 cannot hold becomes "?". An unknown code page makes every call give 0.
 #pragma once
 
 #include "platform/types.h"

@@ -1,5 +1,6 @@
-// Date-time: the platform's DateTime, the local time with milliseconds, and the one clock that
-// both read, which a test can set. The time zone is the C library's (TZ, then tzset).
+// Date-time: the platform's DateTime, the local time with milliseconds, and their clock.
+//
+// Both read one clock, which a test can set. The time zone is the C library's (TZ, then tzset).
 #pragma once
 
 #include <chrono>

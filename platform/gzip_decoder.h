@@ -1,5 +1,6 @@
-// The gzip decoder: gzip.dll's four decompression calls on zlib's inflate, behind an interface
-// that a test can replace with a scripted decoder.
+// The gzip decoder: gzip.dll's four decompression calls on zlib's inflate.
+//
+// They sit behind an interface that a test can replace with a scripted decoder.
 #pragma once
 
 #include <cstdint>

@@ -1,5 +1,6 @@
-// A WinINet-like request layer: the handles and calls that the request routine makes, with
-// WinINet's meaning, behind an interface that a test can replace with a recording fake.
+// A WinINet-like request layer: the handles and calls of the request routine, as WinINet's.
+//
+// They sit behind an interface that a test can replace with a recording fake.
 #pragma once
 
 #include <cstdint>

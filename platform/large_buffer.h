@@ -1,5 +1,7 @@
-// Room for byte buffers of many megabytes, such as a large answer's body: asked of the kernel in
-// huge pages where it allows them, so that filling the buffer takes few page faults.
+// Room for byte buffers of many megabytes, asked of the kernel in huge pages.
+//
+// A large answer's body is such a buffer: where the kernel allows huge pages, filling it takes few
+// page faults.
 #pragma once
 
 #include "platform/types.h"

@@ -1,5 +1,6 @@
-// The request header block of a browser on the forecast web site, sent by the viewer's
-// match-forecast and schedule-by-date requests.
+// The request header block of a browser on the forecast web site.
+//
+// The viewer's match-forecast and schedule-by-date requests send it.
 #pragma once
 
 #include "platform/types.h"

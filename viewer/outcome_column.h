@@ -1,5 +1,6 @@
-// The probability column that a full-time score realises: a pure decision on the cut score, apart
-// from the window so that it can be checked without one.
+// The probability column that a full-time score realises.
+//
+// A pure decision on the cut score, apart from the window so that it can be checked without one.
 #pragma once
 
 #include <optional>

@@ -1,5 +1,6 @@
-// The schedule-by-date request of the hidden button2: a fixed date's schedule, fetched,
-// inflated, converted and dropped.
+// The schedule-by-date request of the hidden button2.
+//
+// A fixed date's schedule, fetched, inflated, converted and dropped.
 #pragma once
 
 #include "platform/types.h"

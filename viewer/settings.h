@@ -1,5 +1,7 @@
-// The viewer's settings: the services' hosts, the forecast web site's origin and the umAgent
-// value, compiled-in defaults that the environment overrides, read once at start-up.
+// The viewer's settings: compiled-in defaults that the environment overrides.
+//
+// They are the services' hosts, the forecast web site's origin and the umAgent value, read once at
+// start-up.
 #pragma once
 
 #include "platform/types.h"

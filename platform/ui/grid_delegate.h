@@ -1,5 +1,7 @@
-// Paints the grid's cells without the style's item machinery: the same pixels as Qt's default
-// delegate gives our cells, for a fraction of its cost per cell.
+// Paints the grid's cells without the style's item machinery.
+//
+// The pixels are those that Qt's default delegate gives our cells, for a fraction of its cost per
+// cell.
 #pragma once
 
 #include "platform/ui/grid_model.h"

@@ -1,5 +1,7 @@
-// The grid control's widget: a table view over a GridModel with the grid's look, its focus-row
-// rules and its mouse events, which reach their handlers before the view handles them.
+// The grid control's widget: a table view over a GridModel.
+//
+// It has the grid's look and its focus-row rules, and its mouse events reach their handlers before
+// the view handles them.
 #pragma once
 
 #include "platform/ui/form.h"

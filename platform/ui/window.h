@@ -1,6 +1,7 @@
-// The window runtime: loads a window from its form description, dispatches its events to the
-// handlers that the event table names, runs the message loop and reads and writes control
-// properties.
+// The window runtime: windows loaded from their form descriptions, their events and controls.
+//
+// It loads a window from its form description, dispatches its events to the handlers that the event
+// table names, runs the message loop and reads and writes control properties.
 #pragma once
 
 #include "platform/ui/form.h"

@@ -1,5 +1,7 @@
-// Gzip test data made with zlib itself: compressible pseudo-random content, its gzip stream,
-// and zlib's one-call inflate to compare against.
+// Gzip test data made with zlib itself.
+//
+// Compressible pseudo-random content, its gzip stream, and zlib's one-call inflate to compare
+// against.
 #pragma once
 
 #include "platform/types.h"

@@ -1,5 +1,7 @@
-// A scripted HTTP server on a loopback address: records every request's bytes and answers
-// each one with scripted bytes, so that tests can check exactly what went over the wire.
+// A scripted HTTP server on a loopback address.
+//
+// It records every request's bytes and answers each one with scripted bytes, so that tests can
+// check exactly what went over the wire.
 #pragma once
 
 #include "tests/support/request_parser.h"

@@ -1,5 +1,6 @@
-// The environment of a test or benchmark program that runs Qt offscreen: a private runtime
-// folder, and none of the offscreen plugin's notes on what it cannot do.
+// The environment of a test or benchmark program that runs Qt offscreen.
+//
+// A private runtime folder, and none of the offscreen plugin's notes on what it cannot do.
 #pragma once
 
 #include <QString>

@@ -1,5 +1,7 @@
-// A recording stand-in for the request layer: keeps every call's arguments and answers from a
-// script, so that tests see exactly what the request routine hands the layer.
+// A recording stand-in for the request layer.
+//
+// It keeps every call's arguments and answers from a script, so that tests see exactly what the
+// request routine hands the layer.
 #pragma once
 
 #include "platform/inet.h"

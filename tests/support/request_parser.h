@@ -1,5 +1,6 @@
-// Taking HTTP/1.1 requests off the front of a connection's bytes, as the loopback server reads
-// them: a pure function of the bytes, with the sizes bounded.
+// Taking HTTP/1.1 requests off the front of a connection's bytes.
+//
+// As the loopback server reads them: a pure function of the bytes, with the sizes bounded.
 #pragma once
 
 #include <cstddef>

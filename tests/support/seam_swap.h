@@ -1,5 +1,7 @@
-// Puts a test's stand-in in place of one of the platform's seams (request layer, clock, gzip
-// decoder) for a scope, and puts back whatever was in place before.
+// Puts a test's stand-in in place of one of the platform's seams for a scope.
+//
+// The seams are the request layer, the clock and the gzip decoder; whatever was in place before is
+// put back.
 #pragma once
 
 #include "platform/datetime.h"

@@ -1,5 +1,6 @@
-// A request layer that runs a test's probe at each send, on the sending thread, and hands every
-// call on to the layer that was in place before it.
+// A request layer that runs a test's probe at each send.
+//
+// The probe runs on the sending thread; every call goes on to the layer that was in place before.
 #pragma once
 
 #include "platform/inet.h"

@@ -1,5 +1,7 @@
-// Where the characters of a GBK text begin, found the plain way, by stepping from byte 1: the
-// answer that the searches' and the boundary routines' own ways of finding them must give.
+// Where the characters of a GBK text begin, found by stepping from byte 1.
+//
+// The plain answer that the searches' and the boundary routines' own ways of finding them must
+// give.
 #pragma once
 
 #include <string_view>

@@ -1,5 +1,6 @@
-// A TLS server on 127.0.0.1 whose certificate no client trusts: `openssl s_server` with a
-// self-signed certificate made for the test.
+// A TLS server on 127.0.0.1 whose certificate no client trusts.
+//
+// `openssl s_server` with a self-signed certificate made for the test.
 #pragma once
 
 #include <chrono>

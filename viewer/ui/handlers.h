@@ -1,5 +1,6 @@
-// The handlers that the event table of `main_window` names and that touch the grids; the
-// schedule-by-date handler, which touches none, is in viewer/schedule_request.h.
+// The handlers that the event table of `main_window` names and that touch the grids.
+//
+// The schedule-by-date handler, which touches none, is in viewer/schedule_request.h.
 #pragma once
 
 namespace viewer::ui {

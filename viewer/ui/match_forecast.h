@@ -1,6 +1,7 @@
-// The match forecast of the issue double-clicked in `schedule_grid`: fetched, cut into rows of
-// `forecast_grid` and coloured. Its handler, `on_schedule_grid_double_click`, is declared with
-// the others.
+// The match forecast of the issue double-clicked in `schedule_grid`.
+//
+// Fetched, cut into rows of `forecast_grid` and coloured. Its handler,
+// `on_schedule_grid_double_click`, is declared with the others.
 #pragma once
 
 namespace viewer::ui {

@@ -1,5 +1,6 @@
-// A small form for the tests of the window runtime and the grid: two grids side by side and a
-// hidden push button, with an event table that each test fills.
+// A small form for the tests of the window runtime and the grid.
+//
+// Two grids side by side and a hidden push button, with an event table that each test fills.
 #pragma once
 
 #include "tests/support/ui/window_fixture.h"

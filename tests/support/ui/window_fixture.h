@@ -1,5 +1,6 @@
-// Loads a window from its form for a test and closes it afterwards; helpers that press the mouse
-// on a grid's rows, header row and column dividers.
+// Loads a window from its form for a test and closes it afterwards.
+//
+// With helpers that press the mouse on a grid's rows, header row and column dividers.
 #pragma once
 
 #include "platform/ui/grid.h"

@@ -1,5 +1,7 @@
-// The viewer's whole window against a scripted forecast service on loopback: the answers that
-// the service gives, the requests that reached it during the test, and the issue rows shown.
+// The viewer's whole window against a scripted forecast service on loopback.
+//
+// The answers that the service gives, the requests that reached it during the test, and the issue
+// rows shown.
 #pragma once
 
 #include "tests/support/loopback_server.h"

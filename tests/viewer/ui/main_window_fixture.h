@@ -1,5 +1,4 @@
-// Loads the viewer's window for a test, with a creation handler that makes no request, and
-// closes it afterwards.
+// Loads the viewer's window for a test, with no request at creation, and closes it afterwards.
 #pragma once
 
 #include "tests/support/ui/window_fixture.h"
