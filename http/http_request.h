@@ -17,9 +17,9 @@ using platform::Text;
 /// parameters are the caller's variables, null when omitted.
 struct RequestOptions {
     Text url;
-    /// An index into `http_method_names`; outside 0..7 it counts as 0.
+    /// One of the `method_` numbers below; any other number counts as `method_get`.
     std::optional<int> method{};
-    /// Sent by a method other than 0 when `body_bytes` is empty.
+    /// Sent by a method other than GET when `body_bytes` is empty.
     std::optional<Text> body_text{};
     /// Given, even empty: the layer's own cookie store is off and the received cookies are
     /// merged into it.
@@ -30,7 +30,7 @@ struct RequestOptions {
     /// Receives the raw response headers, or 5000 spaces when there are none.
     Text* response_headers = nullptr;
     std::optional<bool> no_redirect{};
-    /// The body of a method other than 0; when empty it receives the bytes of `body_text`.
+    /// The body of a method other than GET; when empty it receives the bytes of `body_text`.
     ByteSet* body_bytes = nullptr;
     /// host:port; empty for direct access.
     std::optional<Text> proxy{};
