@@ -83,13 +83,13 @@ TEST_F(WindowKeys, TabLeavesTheFocusInTheGrid) {
 }
 
 TEST_F(WindowKeys, ShiftTabMovesTheFocusToTheOtherGridAndBack) {
-    QWidget* schedule = unit_widget(left_grid);
-    QWidget* forecast = unit_widget(right_grid);
-    ASSERT_EQ(QApplication::focusWidget(), schedule);
-    QTest::keyClick(schedule, Qt::Key_Tab, Qt::ShiftModifier);
-    EXPECT_EQ(QApplication::focusWidget(), forecast);
-    QTest::keyClick(forecast, Qt::Key_Backtab, Qt::ShiftModifier);
-    EXPECT_EQ(QApplication::focusWidget(), schedule);
+    QWidget* left = unit_widget(left_grid);
+    QWidget* right = unit_widget(right_grid);
+    ASSERT_EQ(QApplication::focusWidget(), left);
+    QTest::keyClick(left, Qt::Key_Tab, Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget(), right);
+    QTest::keyClick(right, Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget(), left);
 }
 
 TEST_F(WindowKeys, UpAndDownMoveTheFocusRowWithinTheDataRows) {
