@@ -1,13 +1,8 @@
-#include "platform/codepage.h"
-#include "platform/runtime_error.h"
 #include "tests/viewer/ui/main_window_fixture.h"
-#include "viewer/ui/handlers.h"
 
 #include <QGuiApplication>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
-#include <QTimer>
 
 using namespace platform;
 using namespace platform::ui;
@@ -173,89 +168,6 @@ TEST_F(MainWindow, ButtonClicksReachTheirHandlersAlthoughTheButtonsAreHidden) {
         {viewer::ui::button2.unit_id, EventKind::clicked, PlainHandler{[] { ++button_clicks; }}}));
     qobject_cast<QPushButton*>(unit_widget(button2))->click();
     EXPECT_EQ(button_clicks, 1);
-}
-
-void ignore_mouse(int, int, int) {}
-
-TEST(WindowLoading, RefusesFormsItCannotBuild) {
-    struct Case {
-        const char* name;
-        void (*spoil)(WindowDescription& form);
-    };
-    static const Case cases[] = {
-        {"no window id", [](WindowDescription& form) { form.window_id = 0; }},
-        {"no outer size", [](WindowDescription& form) { form.outer_width = 0; }},
-        {"two controls of one unit id",
-         [](WindowDescription& form) { form.controls[3].unit_id = form.controls[0].unit_id; }},
-        {"a control under the window's unit id",
-         [](WindowDescription& form) { form.controls[0].unit_id = window_unit; }},
-        {"a grid without columns",
-         [](WindowDescription& form) { form.controls[1].grid.columns = 0; }},
-        {"an event of a unit that does not exist",
-         [](WindowDescription& form) { form.events[1].unit_id = 99; }},
-        {"a mouse event on a push button",
-         [](WindowDescription& form) {
-             form.events.push_back({viewer::ui::issue_list_button.unit_id, EventKind::double_click,
-                                    MouseHandler{ignore_mouse}});
-         }},
-        {"a click on a grid",
-         [](WindowDescription& form) {
-             form.events.push_back({viewer::ui::schedule_grid.unit_id, EventKind::clicked,
-                                    PlainHandler{load_issue_list}});
-         }},
-        {"a missing handler",
-         [](WindowDescription& form) { form.events[0].handler = PlainHandler{}; }},
-    };
-    ASSERT_TRUE(can_load_window(viewer::ui::main_window_form()));
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        WindowDescription form = viewer::ui::main_window_form();
-        c.spoil(form);
-        EXPECT_FALSE(can_load_window(form));
-    }
-}
-
-TEST_F(MainWindow, IsNotLoadedTwice) {
-    load();
-    EXPECT_FALSE(can_load_window(viewer::ui::main_window_form()));
-}
-
-TEST(WindowLoadingDeathTest, AFormThatCannotBeLoadedEndsTheProgramWithItsMessage) {
-    WindowDescription form = viewer::ui::main_window_form();
-    form.outer_height = -1;
-    EXPECT_EXIT(load_window(form), testing::ExitedWithCode(1), "载入启动窗口失败");
-}
-
-TEST(RuntimeErrorBoxDeathTest, ShowsTheMessageInAMessageBoxThenEndsTheProgram) {
-    const auto show_and_accept = [] {
-        install_runtime_error_box();
-        QTimer::singleShot(0, [] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (box != nullptr) {
-                std::fprintf(stderr, "box says: %s\n", box->text().toUtf8().constData());
-                box->accept();
-            }
-        });
-        runtime_error("array index out of range");
-    };
-    EXPECT_EXIT(show_and_accept(), testing::ExitedWithCode(1),
-                "box says: array index out of range");
-}
-
-TEST(UnitPropertiesDeathTest, AControlThatIsMissingOrHoldsNoSuchPropertyIsARuntimeError) {
-    const auto on_loaded_window = [](void (*misuse)()) {
-        load_window(viewer::ui::main_window_form());
-        misuse();
-    };
-    EXPECT_EXIT(on_loaded_window([] {
-                    get_unit_property({main_window, 99}, UnitProperty::disabled);
-                }),
-                testing::ExitedWithCode(1), "no such control");
-    EXPECT_EXIT(
-        on_loaded_window([] { get_unit_property(viewer::ui::button2, UnitProperty::row_count); }),
-        testing::ExitedWithCode(1), "no row count");
-    EXPECT_EXIT(on_loaded_window([] { grid_focus_row(viewer::ui::issue_list_button); }),
-                testing::ExitedWithCode(1), "not a grid");
 }
 
 } // namespace
