@@ -441,6 +441,13 @@ void load_window(const WindowDescription& form) {
             std::get<PlainHandler>(binding.handler)();
         }
     }
+    // The rows that the creation handler appended reach the grids' views now, not at the loop's
+    // next turn, so that the window is first shown with them.
+    for (const ControlDescription& control : form.controls) {
+        if (GridView* grid = unit_grid({form.window_id, control.unit_id})) {
+            QCoreApplication::sendPostedEvents(&grid->cells(), QEvent::MetaCall);
+        }
+    }
     window->show();
     window->keep_outer_size();
     window->focus_first();

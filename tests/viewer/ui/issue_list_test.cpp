@@ -33,6 +33,8 @@ TEST_F(IssueList, IsFetchedBeforeTheWindowIsShownAndFillsScheduleGrid) {
 
     EXPECT_FALSE(shown_at_send);
     EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(grid_view(viewer::ui::schedule_grid).model()->rowCount(), 3)
+        << "the window is shown with the list in the grid's view";
     const std::vector<RecordedRequest> sent = requests();
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].request_line, std::string("GET ") + issue_list_path + " HTTP/1.1");
