@@ -8,7 +8,7 @@
 #include "http/code_page_conversion.h"
 #include "platform/ui/grid.h"
 #include "platform/ui/qt_values.h"
-#include "tests/support/qt_environment.h"
+#include "tests/support/ui/qt_environment.h"
 #include "viewer/answer_cutting.h"
 #include "viewer/ui/main_window.h"
 

@@ -10,7 +10,7 @@
 #include "bench/qt_bench.h"
 #include "bench/simdjson_peer.h"
 #include "platform/ui/grid.h"
-#include "tests/support/qt_environment.h"
+#include "tests/support/ui/qt_environment.h"
 #include "viewer/match_forecast.h"
 #include "viewer/ui/handlers.h"
 #include "viewer/ui/main_window.h"

@@ -4,7 +4,7 @@
 // one label with the window's caption, so that it loads the fonts of the caption's Chinese text
 // as the viewer must. startup_bench times the two from exec to that byte.
 #include "platform/ui/window.h"
-#include "tests/support/qt_environment.h"
+#include "tests/support/ui/qt_environment.h"
 #include "viewer/issue_list.h"
 #include "viewer/startup.h"
 #include "viewer/ui/main_window.h"

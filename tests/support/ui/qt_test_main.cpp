@@ -1,5 +1,5 @@
 // The main of the test executables that drive real widgets: GoogleTest inside a QApplication.
-#include "tests/support/qt_environment.h"
+#include "tests/support/ui/qt_environment.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>
