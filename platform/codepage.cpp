@@ -54,6 +54,7 @@ class Sink {
     }
 
     static constexpr bool writes = kWrite;
+    static constexpr bool stops_at_zero = false;
     /// Where the next unit goes; the block copies store there directly, then `advance`.
     Unit* tail() const { return out_ + size_; }
     void advance(std::size_t count) { size_ += count; }
@@ -168,6 +169,11 @@ S decode_utf8(const std::uint8_t* s, const std::uint8_t* end, S sink) {
         while (s < end) {
             const std::uint8_t b = s[0];
             if (b < 0x80) {
+                if constexpr (S::stops_at_zero) {
+                    if (b == 0) {
+                        return sink;
+                    }
+                }
                 sink.put(b);
                 ++s;
                 break;
@@ -309,11 +315,16 @@ S encode_gbk(const char16_t* s, const char16_t* end, S sink) {
 // A sink for decode_utf8 that encodes each unit to GBK as it comes, so that UTF-8 becomes GBK in
 // one pass with exactly the bytes of decoding to UTF-16 and encoding that (the two converters
 // chained). Its buffer must hold the whole result and one byte more: a one-byte code is stored as
-// two bytes, the second written over by the next.
+// two bytes, the second written over by the next. The decoder ends at the first zero byte, where
+// a Text ends.
 class GbkWriter {
   public:
     GbkWriter(char* out, const std::array<std::uint16_t, 65536>& encode)
         : out_(out), encode_(encode.data()) {}
+
+    // Only a zero byte decodes to a zero unit, and a zero byte never continues a sequence: the
+    // result is that of the bytes before the first zero byte.
+    static constexpr bool stops_at_zero = true;
 
     void put(char16_t unit) {
         const std::uint16_t code = encode_[unit];
@@ -345,14 +356,14 @@ void put_code_point(char32_t code_point, GbkWriter& sink) {
 }
 
 // ASCII is the same byte in UTF-8 and GBK: a block is copied whole and the part past the ASCII
-// run written over later.
+// run written over later. The run also ends at a zero byte, which the decoder then stops at.
 const std::uint8_t* put_ascii_run(const std::uint8_t* s, const std::uint8_t* end, GbkWriter& sink) {
     while (end - s >= 16) {
         const Block16 bytes = load_block(s);
         std::memcpy(sink.tail(), s, 16);
-        const unsigned high_bits = top_bits(bytes);
-        if (high_bits != 0) {
-            const auto ascii = static_cast<unsigned>(std::countr_zero(high_bits));
+        const unsigned stop_bits = top_bits(bytes) | top_bits(equal_bytes(bytes, '\0'));
+        if (stop_bits != 0) {
+            const auto ascii = static_cast<unsigned>(std::countr_zero(stop_bits));
             sink.advance(ascii);
             return s + ascii;
         }
@@ -506,9 +517,6 @@ Text gbk_from_utf16(std::u16string_view text) {
 }
 
 Text gbk_from_utf8(std::string_view utf8) {
-    // Only a zero byte decodes to a zero unit, and a zero byte never continues a sequence: the
-    // result is that of the bytes before the first zero byte.
-    utf8 = utf8.substr(0, utf8.find('\0'));
     // Every character takes at most as many GBK bytes as UTF-8 bytes, save a lone invalid byte
     // whose U+FFFD took two.
     const std::size_t most = gbk_tables.encode[replacement_character] >= 0x100 ? 2 : 1;
